@@ -1,0 +1,23 @@
+#include "platform/application.h"
+#include "platform/fonts.h"
+#include "shell/main_form.h"
+
+#include <exception>
+
+int main(int argc, char* argv[])
+{
+    TQtApplication app(argc, argv);
+    try {
+        QApplication::setOrganizationName(QStringLiteral("Tolvenar"));
+        QApplication::setApplicationName(QStringLiteral("Quiltra"));
+        InstallFontSubstitutions();
+        Application->SetTitle(QStringLiteral("Quiltra"));
+        MainForm = new TMainForm;
+        MainForm->setAttribute(Qt::WA_DeleteOnClose);
+        MainForm->showMaximized();
+        app.exec();
+    } catch (const std::exception& e) {
+        Application->ShowException(e);
+    }
+    return 0;
+}

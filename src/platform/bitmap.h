@@ -1,0 +1,37 @@
+#pragma once
+// Bitmaps are QImages. Pieces, masks and off-screen pictures are 32 bits per
+// pixel (QImage::Format_RGB32), so that the four ways of combining pixels
+// work word by word: white (0xFFFFFFFF) inside a shape, black (0xFF000000)
+// outside it.
+
+#include <QImage>
+#include <QRect>
+
+enum class TCopyMode {
+    Copy,  // S
+    Or,    // D OR S
+    And,   // D AND S
+    Clear, // D AND NOT S (raster operation 0x00220326)
+};
+
+constexpr QRgb clBlackPixel = 0xFF000000u;
+constexpr QRgb clWhitePixel = 0xFFFFFFFFu;
+
+// A new 32-bit bitmap of the given size filled with one colour.
+QImage NewBitmap(int width, int height, QRgb fill = clWhitePixel);
+
+// Draws src onto dst with its top-left corner at (x, y), combining by mode.
+// Whatever falls outside dst is clipped away. Both must be 32-bit images;
+// anything else is converted first.
+void DrawBitmap(QImage& dst, int x, int y, const QImage& src, TCopyMode mode);
+
+// Draws the part srcRect of src at (x, y) of dst.
+void DrawBitmapRect(QImage& dst, int x, int y, const QImage& src, const QRect& srcRect, TCopyMode mode);
+
+// Makes a bitmap give up device resources while keeping its pixels. QImage
+// holds no device resources, so this only documents the moment.
+inline void Dormant(QImage&) {}
+
+// Colours are stored as 0x00BBGGRR (red in the low byte); QRgb is 0xAARRGGBB.
+QRgb ColorToRgb(int color);
+int RgbToColor(QRgb rgb);

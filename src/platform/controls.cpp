@@ -1,0 +1,93 @@
+#include "platform/controls.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "platform/application.h"
+
+TMenuItem::TMenuItem(const QString& caption, QObject* parent, int command)
+    : QAction(caption, parent), FCommand(command)
+{
+    connect(this, &QAction::triggered, this, [this](bool checked) {
+        // Qt has already flipped a checkable action; put it back and let the
+        // handler decide.
+        if (isCheckable()) {
+            const QSignalBlocker block(this);
+            setChecked(!checked);
+        }
+        Click();
+    });
+}
+
+void TMenuItem::SetChecked(bool checked)
+{
+    setCheckable(true);
+    setChecked(checked);
+    if (checked && FGroup)
+        for (TMenuItem* other : *FGroup)
+            if (other != this)
+                other->setChecked(false);
+}
+
+// Handlers run from the event loop: an error that escapes one is shown in
+// the standard error box and the game goes on.
+void TMenuItem::Click()
+{
+    if (OnClick)
+        Application->Guard(OnClick);
+}
+
+TSpeedButton::TSpeedButton(QWidget* parent, int x, int y, const QIcon& picture, const QString& hint)
+    : QToolButton(parent)
+{
+    setGeometry(x, y, 25, 25);
+    setAutoRaise(true);
+    setFocusPolicy(Qt::NoFocus);
+    setIcon(picture);
+    setIconSize(QSize(19, 19));
+    setToolTip(hint);
+    connect(this, &QToolButton::clicked, this, [this] {
+        if (OnClick)
+            Application->Guard(OnClick);
+    });
+}
+
+void TSpeedButton::SetDown(bool down)
+{
+    setChecked(down);
+}
+
+TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {}
+
+void TPaintBox::paintEvent(QPaintEvent* event)
+{
+    if (!OnPaint)
+        return;
+    QPainter canvas(this);
+    Application->Guard([&] { OnPaint(canvas, event->rect()); });
+}
+
+void TPaintBox::mousePressEvent(QMouseEvent* event)
+{
+    if (OnMouseDown) {
+        const QPoint p = event->position().toPoint();
+        Application->Guard([&] { OnMouseDown(event->button(), event->modifiers(), p.x(), p.y()); });
+    }
+}
+
+void TPaintBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (OnMouseMove) {
+        const QPoint p = event->position().toPoint();
+        Application->Guard([&] { OnMouseMove(event->modifiers(), p.x(), p.y()); });
+    }
+}
+
+void TPaintBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (OnMouseUp) {
+        const QPoint p = event->position().toPoint();
+        Application->Guard([&] { OnMouseUp(event->button(), event->modifiers(), p.x(), p.y()); });
+    }
+}

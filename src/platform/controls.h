@@ -1,0 +1,62 @@
+#pragma once
+// Small widgets standing in for the desktop toolkit's controls that the
+// game's windows are made of.
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QToolButton>
+#include <functional>
+
+class QButtonGroup;
+class QPainter;
+
+// A menu command. Its check mark is the game's own state: choosing the item
+// does not flip it; the handler decides (as a radio item it unchecks the
+// other items of its group when checked).
+class TMenuItem : public QAction {
+    Q_OBJECT
+public:
+    TMenuItem(const QString& caption, QObject* parent, int command);
+    int Command() const { return FCommand; }
+    bool Checked() const { return isChecked(); }
+    void SetChecked(bool checked);
+    // Radio items of one group: checking one unchecks the others.
+    void SetRadioGroup(QList<TMenuItem*>* group) { FGroup = group; }
+    // Runs the item's handler, as choosing it does.
+    void Click();
+    std::function<void()> OnClick;
+
+private:
+    int FCommand;
+    QList<TMenuItem*>* FGroup = nullptr;
+};
+
+// A flat 25 x 25 tool button with a picture and a hint. With a group index
+// it stays down when clicked: one of a radio group, or a toggle on its own.
+class TSpeedButton : public QToolButton {
+    Q_OBJECT
+public:
+    TSpeedButton(QWidget* parent, int x, int y, const QIcon& picture, const QString& hint);
+    bool Down() const { return isChecked(); }
+    void SetDown(bool down);
+    void Click() { click(); }
+    std::function<void()> OnClick;
+};
+
+// A surface that the game paints itself and whose mouse events it handles.
+class TPaintBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPaintBox(QWidget* parent = nullptr);
+    std::function<void(QPainter& canvas, const QRect& clip)> OnPaint;
+    std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> OnMouseDown;
+    std::function<void(Qt::KeyboardModifiers, int x, int y)> OnMouseMove;
+    std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> OnMouseUp;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};

@@ -1,0 +1,83 @@
+#include "platform/gauge.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+#include <algorithm>
+
+TCGauge::TCGauge(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TCGauge::SetMinValue(int value)
+{
+    FMinValue = value;
+    if (FProgress < value)
+        FProgress = value;
+    update();
+}
+
+void TCGauge::SetMaxValue(int value)
+{
+    FMaxValue = value;
+    if (FProgress > value)
+        FProgress = value;
+    update();
+}
+
+void TCGauge::SetProgress(int value)
+{
+    value = std::clamp(value, std::min(FMinValue, FMaxValue), std::max(FMinValue, FMaxValue));
+    if (value == FProgress)
+        return;
+    FProgress = value;
+    // Generation moves the needle without returning to the event loop; paint
+    // at once so that the needle really sweeps.
+    if (isVisible())
+        repaint();
+}
+
+void TCGauge::SetBackColor(const QColor& color)
+{
+    FBackColor = color;
+    update();
+}
+
+double TCGauge::Fraction() const
+{
+    const int range = FMaxValue - FMinValue;
+    if (range <= 0)
+        return 0.0;
+    return std::clamp(double(FProgress - FMinValue) / range, 0.0, 1.0);
+}
+
+void TCGauge::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    p.fillRect(r, FBackColor);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+
+    // Half dial centred on the bottom edge.
+    const QPointF centre(r.width() / 2.0, r.height() - 3.0);
+    const double radius = std::min(r.width() / 2.0 - 3.0, r.height() - 6.0);
+    const QRectF dial(centre.x() - radius, centre.y() - radius, radius * 2, radius * 2);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawArc(dial, 0, 180 * 16);
+    for (int i = 0; i <= 4; ++i) {
+        const double a = M_PI - M_PI * i / 4.0;
+        const QPointF outer(centre.x() + radius * std::cos(a), centre.y() - radius * std::sin(a));
+        const QPointF inner(centre.x() + (radius - 3) * std::cos(a), centre.y() - (radius - 3) * std::sin(a));
+        p.drawLine(inner, outer);
+    }
+    const double a = M_PI - M_PI * Fraction();
+    const QPointF tip(centre.x() + (radius - 1) * std::cos(a), centre.y() - (radius - 1) * std::sin(a));
+    p.setPen(QPen(Qt::black, 1.6));
+    p.drawLine(centre, tip);
+    p.setBrush(Qt::black);
+    p.drawEllipse(centre, 1.8, 1.8);
+}

@@ -1,0 +1,495 @@
+#include "shell/main_form.h"
+
+#include "audio/mediaplayer.h"
+#include "audio/sound.h"
+#include "platform/application.h"
+#include "platform/bitmap.h"
+#include "platform/fonts.h"
+#include "platform/gauge.h"
+#include "platform/messages.h"
+#include "platform/tickcount.h"
+#include "shell/button_art.h"
+#include "store/infobank.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+void SetBackground(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QScrollArea* NewScrollBox(QWidget* parent)
+{
+    auto* box = new QScrollArea(parent);
+    // Two pixels of sunken border on every side.
+    box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    box->setLineWidth(2);
+    box->setWidgetResizable(false);
+    box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner)
+{
+    CreateComponents();
+    if (!Application->MainForm())
+        Application->SetMainForm(this);
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    FSavedBitmap.reset();
+    if (Board.HasPieces())
+        FreePieces();
+    if (MainForm == this)
+        MainForm = nullptr;
+    if (Application->MainForm() == this)
+        Application->SetMainForm(nullptr);
+}
+
+void TMainForm::CreateComponents()
+{
+    setWindowTitle(QStringLiteral("Pelmora"));
+    setFont(DialogFont());
+
+    CreateMenus();
+
+    auto* client = new QWidget(this);
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setCentralWidget(client);
+
+    MainPanel = new QFrame(client);
+    MainPanel->setObjectName(QStringLiteral("MainPanel"));
+    MainPanel->setFixedHeight(33);
+    MainPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    MainPanel->setLineWidth(1);
+    SetBackground(MainPanel, QColor(0x80, 0x80, 0x00)); // olive until first shown
+    column->addWidget(MainPanel);
+    CreateToolBar();
+
+    CreateClientArea();
+    column->addWidget(ClientSplitter, 1);
+
+    BackMusic = new TMediaPlayer(this);
+    BackMusic->FileName = QStringLiteral("Music.MID");
+    connect(BackMusic, &TMediaPlayer::Notify, this, [this] { Application->Guard([this] { BackMusicNotify(); }); });
+
+    ClockTimer = new QTimer(this);
+    ClockTimer->setInterval(1500);
+    connect(ClockTimer, &QTimer::timeout, this, [this] { Application->Guard([this] { ClockTimerTimer(); }); });
+    ClockTimer->start();
+}
+
+void TMainForm::CreateMenus()
+{
+    MainMenu1 = menuBar();
+    auto item = [this](const QString& caption, int command, void (TMainForm::*handler)()) {
+        auto* menuItem = new TMenuItem(caption, this, command);
+        menuItem->OnClick = [this, handler] { (this->*handler)(); };
+        FAllItems.append(menuItem);
+        return menuItem;
+    };
+
+    GameMenu = MainMenu1->addMenu(QStringLiteral("遊戲(&G)"));
+    CmReset = item(QStringLiteral("再玩一次(&R)"), cmdReset, &TMainForm::CmResetClick);
+    CmNew = item(QStringLiteral("新的圖片(&N)..."), cmdNew, &TMainForm::CmNewClick);
+    CmPause = item(QStringLiteral("暫停(&P)"), cmdPause, &TMainForm::CmPauseClick);
+    CmPause->setShortcut(QKeySequence(Qt::Key_Space));
+    CmPause->setShortcutContext(Qt::WindowShortcut);
+    CmHighRecord = item(QStringLiteral("最高記錄(&H)..."), cmdHighRecord, &TMainForm::CmHighRecordClick);
+    CmExit = item(QStringLiteral("離開(&X)"), cmdExit, &TMainForm::CmExitClick);
+    GameMenu->addAction(CmReset);
+    GameMenu->addAction(CmNew);
+    GameMenu->addAction(CmPause);
+    N2 = GameMenu->addSeparator();
+    GameMenu->addAction(CmHighRecord);
+    N3 = GameMenu->addSeparator();
+    GameMenu->addAction(CmExit);
+
+    Option1 = MainMenu1->addMenu(QStringLiteral("選項(&O)"));
+    CmBasic = item(QStringLiteral("初學者(&1)"), cmdBasic, &TMainForm::CmBasicClick);
+    CmMiddle = item(QStringLiteral("中級者(&2)"), cmdMiddle, &TMainForm::CmMiddleClick);
+    CmAdvance = item(QStringLiteral("進階者(&3)"), cmdAdvance, &TMainForm::CmAdvanceClick);
+    CmUser = item(QStringLiteral("自訂(&U)..."), cmdUser, &TMainForm::CmUserClick);
+    FLevelItems = { CmBasic, CmMiddle, CmAdvance, CmUser };
+    for (TMenuItem* level : FLevelItems) {
+        level->SetRadioGroup(&FLevelItems);
+        level->SetChecked(false);
+        Option1->addAction(level);
+    }
+    CmBasic->SetChecked(true);
+    N4 = Option1->addSeparator();
+    CmMusic = item(QStringLiteral("音樂(&M)"), cmdMusic, &TMainForm::CmMusicClick);
+    CmSound = item(QStringLiteral("音效(&O)"), cmdSound, &TMainForm::CmSoundClick);
+    CmSourcePic = item(QStringLiteral("顯示原圖(&P)"), cmdSourcePic, &TMainForm::CmSourcePicClick);
+    CmMusic->SetChecked(true);
+    CmSound->SetChecked(true);
+    CmSourcePic->SetChecked(false);
+    Option1->addAction(CmMusic);
+    Option1->addAction(CmSound);
+    Option1->addAction(CmSourcePic);
+    N5 = Option1->addSeparator();
+    CmSetup = item(QStringLiteral("偏好設定(&S)..."), cmdSetup, &TMainForm::CmSetupClick);
+    Option1->addAction(CmSetup);
+
+    N1 = MainMenu1->addMenu(QStringLiteral("說明(&H)"));
+    CmAbout = item(QStringLiteral("關於(&A)..."), cmdAbout, &TMainForm::CmAboutClick);
+    N1->addAction(CmAbout);
+
+    // The shortcut works while the menus are closed too.
+    for (TMenuItem* menuItem : FAllItems)
+        addAction(menuItem);
+}
+
+void TMainForm::CreateToolBar()
+{
+    auto button = [this](int x, TButtonPicture picture, const QString& hint, void (TMainForm::*handler)()) {
+        auto* b = new TSpeedButton(MainPanel, x, 4, ButtonPicture(picture), hint);
+        b->OnClick = [this, handler] { (this->*handler)(); };
+        return b;
+    };
+    ResetBtn = button(8, TButtonPicture::Reset, QStringLiteral("再玩一次"), &TMainForm::CmResetClick);
+    NewBtn = button(34, TButtonPicture::New, QStringLiteral("新的圖片"), &TMainForm::CmNewClick);
+    BasicBtn = button(140, TButtonPicture::Basic, QStringLiteral("初學者"), &TMainForm::CmBasicClick);
+    MiddleBtn = button(166, TButtonPicture::Middle, QStringLiteral("中級者"), &TMainForm::CmMiddleClick);
+    AdvanceBtn = button(192, TButtonPicture::Advance, QStringLiteral("進階者"), &TMainForm::CmAdvanceClick);
+    UserBtn = button(218, TButtonPicture::User, QStringLiteral("自訂"), &TMainForm::CmUserClick);
+    MusicBtn = button(264, TButtonPicture::Music, QStringLiteral("音樂"), &TMainForm::CmMusicClick);
+    SoundBtn = button(292, TButtonPicture::Sound, QStringLiteral("音效"), &TMainForm::CmSoundClick);
+    SourcePicBtn = button(320, TButtonPicture::SourcePic, QStringLiteral("顯示原圖"), &TMainForm::CmSourcePicClick);
+    HighRecordBtn = button(356, TButtonPicture::HighRecord, QStringLiteral("最高紀錄"), &TMainForm::CmHighRecordClick);
+    SetupBtn = button(384, TButtonPicture::Setup, QStringLiteral("偏好設定"), &TMainForm::CmSetupClick);
+
+    // The level buttons are one radio group: exactly one is down.
+    FLevelButtons = new QButtonGroup(this);
+    FLevelButtons->setExclusive(true);
+    for (TSpeedButton* b : { BasicBtn, MiddleBtn, AdvanceBtn, UserBtn }) {
+        b->setCheckable(true);
+        FLevelButtons->addButton(b);
+    }
+    BasicBtn->SetDown(true);
+    // The switches are toggles of their own (all up allowed).
+    for (TSpeedButton* b : { MusicBtn, SoundBtn, SourcePicBtn }) {
+        b->setCheckable(true);
+        b->SetDown(true);
+    }
+
+    PercentPie = new TCGauge(MainPanel);
+    PercentPie->setGeometry(424, 4, 50, 25);
+    PercentPie->SetBackColor(Qt::yellow);
+
+    TimerText = new QLabel(QStringLiteral("00:00:00"), MainPanel);
+    TimerText->setGeometry(492, 4, 93, 25);
+    TimerText->setAlignment(Qt::AlignCenter);
+    TimerText->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    TimerText->setLineWidth(1);
+    QFont clockFont(QStringLiteral("Times New Roman"));
+    clockFont.setBold(true);
+    clockFont.setPixelSize(19);
+    TimerText->setFont(clockFont);
+    QPalette palette = TimerText->palette();
+    palette.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80)); // navy
+    palette.setColor(QPalette::WindowText, QColor(0x00, 0xFF, 0x00)); // lime
+    TimerText->setPalette(palette);
+    TimerText->setAutoFillBackground(true);
+}
+
+void TMainForm::CreateClientArea()
+{
+    ClientSplitter = new QSplitter(Qt::Horizontal, centralWidget());
+    ClientSplitter->setObjectName(QStringLiteral("ClientSplitter"));
+    ClientSplitter->setHandleWidth(2);
+    ClientSplitter->setChildrenCollapsible(false);
+    ClientSplitter->setOpaqueResize(true);
+
+    PlayScrollBox = NewScrollBox(ClientSplitter);
+    PlayScrollBox->setObjectName(QStringLiteral("PlayScrollBox"));
+    PlayPaintBox = new TPaintBox;
+    PlayPaintBox->setObjectName(QStringLiteral("PlayPaintBox"));
+    PlayScrollBox->setWidget(PlayPaintBox);
+
+    DrawerScrollBox = NewScrollBox(ClientSplitter);
+    DrawerScrollBox->setObjectName(QStringLiteral("DrawerScrollBox"));
+    DrawerPaintBox = new TPaintBox;
+    DrawerPaintBox->setObjectName(QStringLiteral("DrawerPaintBox"));
+    DrawerScrollBox->setWidget(DrawerPaintBox);
+    SetBackground(DrawerScrollBox->viewport(), palette().color(QPalette::Button));
+
+    // The drawer keeps its width when the window is resized; the play area
+    // takes the rest.
+    ClientSplitter->addWidget(PlayScrollBox);
+    ClientSplitter->addWidget(DrawerScrollBox);
+    ClientSplitter->setStretchFactor(0, 1);
+    ClientSplitter->setStretchFactor(1, 0);
+    ClientSplitter->setSizes({ 800, 120 });
+}
+
+// Creation: hint timing, the minimize and restore events, then the settings
+// mirrored into the check marks and buttons, which from here on are the
+// live switches.
+void TMainForm::FormCreate()
+{
+    Application->SetHintPause(100);
+    Application->SetHintHidePause(10000);
+    FLastTick = 0;
+    Application->OnMinimize = [this] { AppMinimize(); };
+    Application->OnRestore = [this] { AppRestore(); };
+
+    try {
+        Infobank::LoadSettings();
+    } catch (const std::exception& e) {
+        Application->ShowException(e);
+    }
+
+    switch (Infobank::Level) {
+    case 1: SetLevelChecked(CmMiddle, MiddleBtn); break;
+    case 2: SetLevelChecked(CmAdvance, AdvanceBtn); break;
+    case 3: SetLevelChecked(CmUser, UserBtn); break;
+    default: SetLevelChecked(CmBasic, BasicBtn); break;
+    }
+    CmSound->SetChecked(Infobank::SoundOn);
+    SoundBtn->SetDown(Infobank::SoundOn);
+    CmMusic->SetChecked(Infobank::MusicOn);
+    MusicBtn->SetDown(Infobank::MusicOn);
+    CmSourcePic->SetChecked(Infobank::ShowSourcePicture);
+    SourcePicBtn->SetDown(Infobank::ShowSourcePicture);
+
+    BackMusic->FileName = Infobank::MusicBackground;
+    try {
+        BackMusic->Open();
+    } catch (const std::exception& e) {
+        Application->ShowException(e);
+    }
+}
+
+void TMainForm::FormShow()
+{
+    if (CmMusic->Checked()) {
+        Application->Guard([this] { BackMusic->Play(); });
+        BackMusic->AutoRewind = true;
+    }
+    SetBackground(MainPanel, QColor(0xF0, 0xDB, 0x17)); // 0x17DBF0
+}
+
+void TMainForm::FormClose()
+{
+    if (CmBasic->Checked())
+        Infobank::Level = 0;
+    else if (CmMiddle->Checked())
+        Infobank::Level = 1;
+    else if (CmAdvance->Checked())
+        Infobank::Level = 2;
+    else if (CmUser->Checked())
+        Infobank::Level = 3;
+    else
+        Infobank::Level = 0;
+    Infobank::SoundOn = CmSound->Checked();
+    Infobank::MusicOn = CmMusic->Checked();
+    Infobank::ShowSourcePicture = CmSourcePic->Checked();
+    Infobank::SaveSettings();
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!FShown) {
+        FShown = true;
+        FormShow();
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (!FClosed) {
+        FClosed = true;
+        Application->Guard([this] { FormClose(); });
+    }
+    event->accept();
+}
+
+void TMainForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const bool minimized = isMinimized();
+    if (minimized && !FMinimized) {
+        FMinimized = true;
+        Application->Guard([] { Application->DoMinimize(); });
+    } else if (!minimized && FMinimized) {
+        FMinimized = false;
+        Application->Guard([] { Application->DoRestore(); });
+    }
+}
+
+bool TMainForm::event(QEvent* event)
+{
+    if (event->type() == TMessageEvent::EventType()) {
+        const auto* message = static_cast<TMessageEvent*>(event);
+        if (message->Msg == WM_COMMAND)
+            if (TMenuItem* item = MenuItemOf(int(message->WParam & 0xFFFF)))
+                item->Click();
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+TMenuItem* TMainForm::MenuItemOf(int command) const
+{
+    for (TMenuItem* item : FAllItems)
+        if (item->Command() == command)
+            return item;
+    return nullptr;
+}
+
+int TMainForm::CheckedLevel() const
+{
+    if (CmMiddle->Checked())
+        return 1;
+    if (CmAdvance->Checked())
+        return 2;
+    if (CmUser->Checked())
+        return 3;
+    return 0;
+}
+
+void TMainForm::SetLevelChecked(TMenuItem* item, TSpeedButton* button)
+{
+    item->SetChecked(true);
+    button->SetDown(true);
+}
+
+void TMainForm::PostReset() { PostMessageA(this, WM_COMMAND, cmdReset, 0); }
+
+// ---- Simple handlers -----------------------------------------------------
+
+void TMainForm::CmMusicClick()
+{
+    CmMusic->SetChecked(!CmMusic->Checked());
+    MusicBtn->SetDown(CmMusic->Checked());
+    if (CmMusic->Checked())
+        BackMusic->Play();
+    else
+        BackMusic->Stop();
+}
+
+void TMainForm::CmSoundClick()
+{
+    CmSound->SetChecked(!CmSound->Checked());
+    SoundBtn->SetDown(CmSound->Checked());
+}
+
+void TMainForm::CmSourcePicClick()
+{
+    CmSourcePic->SetChecked(!CmSourcePic->Checked());
+    SourcePicBtn->SetDown(CmSourcePic->Checked());
+}
+
+void TMainForm::CmExitClick() { close(); }
+
+void TMainForm::CmPauseClick() { Application->Minimize(); }
+
+void TMainForm::BackMusicNotify()
+{
+    if (BackMusic->Mode() == mpStopped && CmMusic->Checked())
+        BackMusic->Play();
+}
+
+void TMainForm::CmBasicClick()
+{
+    SetLevelChecked(CmBasic, BasicBtn);
+    PostReset();
+}
+
+void TMainForm::CmMiddleClick()
+{
+    SetLevelChecked(CmMiddle, MiddleBtn);
+    PostReset();
+}
+
+void TMainForm::CmAdvanceClick()
+{
+    SetLevelChecked(CmAdvance, AdvanceBtn);
+    PostReset();
+}
+
+void TMainForm::CmUserClick()
+{
+    // Until the custom grid dialog exists the command is left as cancelled:
+    // the button of the checked level goes down again.
+    if (CmBasic->Checked())
+        BasicBtn->SetDown(true);
+    else if (CmMiddle->Checked())
+        MiddleBtn->SetDown(true);
+    else if (CmAdvance->Checked())
+        AdvanceBtn->SetDown(true);
+    else if (CmUser->Checked())
+        UserBtn->SetDown(true);
+}
+
+void TMainForm::CmResetClick() {}
+void TMainForm::CmNewClick() {}
+void TMainForm::CmHighRecordClick() {}
+void TMainForm::CmSetupClick() {}
+void TMainForm::CmAboutClick() {}
+void TMainForm::ClockTimerTimer() {}
+
+void TMainForm::AppMinimize()
+{
+    if (!FRunning)
+        return;
+    FElapsed += GetTickCount() - FLastTick;
+    ClockTimer->stop();
+}
+
+void TMainForm::AppRestore()
+{
+    if (!FRunning)
+        return;
+    FLastTick = GetTickCount();
+    ClockTimer->start();
+}
+
+// ---- Board ---------------------------------------------------------------
+
+int TMainForm::PopupBlock(int index) { return Board.PopupBlock(index); }
+
+void TMainForm::FreePieces()
+{
+    FRunning = false;
+    Board.FreePieces();
+}
+
+// ---- Sound effects ---------------------------------------------------------
+
+void TMainForm::PlayEffect(const QString& soundFile)
+{
+    if (CmSound->Checked())
+        sndPlaySoundA(soundFile, SND_ASYNC);
+}
+
+void TMainForm::PlayEffectSync(const QString& soundFile)
+{
+    if (CmSound->Checked())
+        sndPlaySoundA(soundFile, SND_SYNC);
+}

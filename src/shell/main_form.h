@@ -1,0 +1,176 @@
+#pragma once
+// The main window: menus, tool bar, the play area and the drawer. It owns all
+// game state; the logic it runs lives in the widget-free model code of
+// puzzle/, play/, store/, pictures/ and audio/.
+
+#include "platform/controls.h"
+#include "puzzle/board.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QRect>
+#include <cstdint>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QSplitter;
+class QTimer;
+class QButtonGroup;
+class TCGauge;
+class TMediaPlayer;
+
+// Command identifiers of the menu items, as a posted WM_COMMAND carries them.
+enum TCommandId : int {
+    cmdReset = 101,
+    cmdNew,
+    cmdPause,
+    cmdHighRecord,
+    cmdExit,
+    cmdBasic,
+    cmdMiddle,
+    cmdAdvance,
+    cmdUser,
+    cmdMusic,
+    cmdSound,
+    cmdSourcePic,
+    cmdSetup,
+    cmdAbout,
+};
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* owner = nullptr);
+    ~TMainForm() override;
+
+    // Components.
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* GameMenu = nullptr;
+    QMenu* Option1 = nullptr;
+    QMenu* N1 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* N4 = nullptr;
+    QAction* N5 = nullptr;
+    TMenuItem* CmReset = nullptr;
+    TMenuItem* CmNew = nullptr;
+    TMenuItem* CmPause = nullptr;
+    TMenuItem* CmHighRecord = nullptr;
+    TMenuItem* CmExit = nullptr;
+    TMenuItem* CmBasic = nullptr;
+    TMenuItem* CmMiddle = nullptr;
+    TMenuItem* CmAdvance = nullptr;
+    TMenuItem* CmUser = nullptr;
+    TMenuItem* CmMusic = nullptr;
+    TMenuItem* CmSound = nullptr;
+    TMenuItem* CmSourcePic = nullptr;
+    TMenuItem* CmSetup = nullptr;
+    TMenuItem* CmAbout = nullptr;
+    QFrame* MainPanel = nullptr;
+    TSpeedButton* ResetBtn = nullptr;
+    TSpeedButton* NewBtn = nullptr;
+    TSpeedButton* BasicBtn = nullptr;
+    TSpeedButton* MiddleBtn = nullptr;
+    TSpeedButton* AdvanceBtn = nullptr;
+    TSpeedButton* UserBtn = nullptr;
+    TSpeedButton* MusicBtn = nullptr;
+    TSpeedButton* SoundBtn = nullptr;
+    TSpeedButton* SourcePicBtn = nullptr;
+    TSpeedButton* HighRecordBtn = nullptr;
+    TSpeedButton* SetupBtn = nullptr;
+    TCGauge* PercentPie = nullptr;
+    QLabel* TimerText = nullptr;
+    QScrollArea* PlayScrollBox = nullptr;
+    TPaintBox* PlayPaintBox = nullptr;
+    QSplitter* ClientSplitter = nullptr;
+    QScrollArea* DrawerScrollBox = nullptr;
+    TPaintBox* DrawerPaintBox = nullptr;
+    TMediaPlayer* BackMusic = nullptr;
+    QTimer* ClockTimer = nullptr;
+
+    // Own fields. The board fields (FBoxBitmap, FBoardLeft, FBoardTop, FCols,
+    // FRows, FPieceWidth, FPieceHeight, FPieceCount, FPieces) are the board's.
+    TBoard Board;
+    uint32_t FElapsed = 0;
+    uint32_t FLastTick = 0;
+    bool FTracking = false;
+    int FPressX = 0;
+    int FPressY = 0;
+    int FDragIndex = -1;
+    int FGrabX = 0;
+    int FGrabY = 0;
+    bool FCompleted = false;
+    bool FRunning = false;
+    int FSlotWidth = 1;
+    int FSlotHeight = 1;
+    int FBlinkCount = 0;
+    QRect FSavedRect;
+    std::unique_ptr<QImage> FSavedBitmap;
+
+    // Command handlers.
+    void CmResetClick();
+    void CmNewClick();
+    void CmPauseClick();
+    void CmHighRecordClick();
+    void CmExitClick();
+    void CmBasicClick();
+    void CmMiddleClick();
+    void CmAdvanceClick();
+    void CmUserClick();
+    void CmMusicClick();
+    void CmSoundClick();
+    void CmSourcePicClick();
+    void CmSetupClick();
+    void CmAboutClick();
+    void BackMusicNotify();
+    void ClockTimerTimer();
+    void AppMinimize();
+    void AppRestore();
+
+    // Form events.
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+
+    // Board operations.
+    int PopupBlock(int index);
+    void FreePieces();
+
+    // The effect files are settings; every effect of the game is asked for
+    // here, which plays it asynchronously unless the sound switch is off.
+    void PlayEffect(const QString& soundFile);
+    // The win effect, played synchronously under the sound switch.
+    void PlayEffectSync(const QString& soundFile);
+
+    // The checked level: 0 Basic, 1 Middle, 2 Advance, 3 User.
+    int CheckedLevel() const;
+
+    // The menu item with that command identifier, or null.
+    TMenuItem* MenuItemOf(int command) const;
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void CreateComponents();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateClientArea();
+    void SetLevelChecked(TMenuItem* item, TSpeedButton* button);
+    void PostReset();
+
+    QList<TMenuItem*> FLevelItems;
+    QList<TMenuItem*> FAllItems;
+    QButtonGroup* FLevelButtons = nullptr;
+    bool FShown = false;
+    bool FClosed = false;
+    bool FMinimized = false;
+};
+
+extern TMainForm* MainForm;

@@ -1,0 +1,173 @@
+#include "store/infobank.h"
+
+#include "platform/registry.h"
+#include "platform/resources.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace Infobank {
+
+QString BitmapFileName;
+QString BitmapPath;
+QString PuzzlePath;
+int Level = 0;
+bool SoundOn = false;
+bool MusicOn = false;
+bool ShowSourcePicture = false;
+int MaskModal = 0;
+QString MusicBackground;
+int BackgroundMode = 0;
+int BackgroundColor = 0;
+int DrawerMode = 0;
+int DrawerColor = 0;
+QString SoundPress;
+QString SoundRelease;
+QString SoundFixed;
+QString SoundError;
+QString SoundRotate;
+QString SoundWin;
+std::array<QString, RecordCount> BasicRecorder;
+std::array<int, RecordCount> BasicRecorderTimer {};
+std::array<QString, RecordCount> MiddleRecorder;
+std::array<int, RecordCount> MiddleRecorderTimer {};
+std::array<QString, RecordCount> AdvanceRecorder;
+std::array<int, RecordCount> AdvanceRecorderTimer {};
+int UserDefineH = 0;
+int UserDefineV = 0;
+
+namespace {
+
+enum class TValueType { String, Integer, Bool };
+
+struct TValue {
+    QString Name;
+    TValueType Type;
+    QString* Text = nullptr;
+    int* Number = nullptr;
+    bool* Flag = nullptr;
+};
+
+// The registry values in the order in which they are read and written.
+std::vector<TValue> Values()
+{
+    std::vector<TValue> v;
+    auto text = [&](const QString& name, QString& g) { v.push_back({ name, TValueType::String, &g }); };
+    auto number = [&](const QString& name, int& g) { v.push_back({ name, TValueType::Integer, nullptr, &g }); };
+    auto flag = [&](const QString& name, bool& g) { v.push_back({ name, TValueType::Bool, nullptr, nullptr, &g }); };
+
+    text(QStringLiteral("Bitmap file name"), BitmapFileName);
+    text(QStringLiteral("Bitmap path"), BitmapPath);
+    text(QStringLiteral("Puzzle path"), PuzzlePath);
+    number(QStringLiteral("Level"), Level);
+    flag(QStringLiteral("Sound"), SoundOn);
+    flag(QStringLiteral("Music"), MusicOn);
+    flag(QStringLiteral("Source picture"), ShowSourcePicture);
+    number(QStringLiteral("Mask modal"), MaskModal);
+    text(QStringLiteral("Music background"), MusicBackground);
+    number(QStringLiteral("Background mode"), BackgroundMode);
+    number(QStringLiteral("Background color"), BackgroundColor);
+    number(QStringLiteral("Drawer mode"), DrawerMode);
+    number(QStringLiteral("Drawer color"), DrawerColor);
+    text(QStringLiteral("Sound press"), SoundPress);
+    text(QStringLiteral("Sound release"), SoundRelease);
+    text(QStringLiteral("Sound fixed"), SoundFixed);
+    text(QStringLiteral("Sound error"), SoundError);
+    text(QStringLiteral("Sound rotate"), SoundRotate);
+    text(QStringLiteral("Sound win"), SoundWin);
+    for (int i = 0; i < RecordCount; ++i) {
+        const QString n = QString::number(i);
+        text(QStringLiteral("Basic recorder") + n, BasicRecorder[i]);
+        number(QStringLiteral("Basic recorder timer") + n, BasicRecorderTimer[i]);
+        text(QStringLiteral("Middle recorder") + n, MiddleRecorder[i]);
+        number(QStringLiteral("Middle recorder timer") + n, MiddleRecorderTimer[i]);
+        text(QStringLiteral("Advance recorder") + n, AdvanceRecorder[i]);
+        number(QStringLiteral("Advance recorder timer") + n, AdvanceRecorderTimer[i]);
+    }
+    number(QStringLiteral("User define array H"), UserDefineH);
+    number(QStringLiteral("User define array V"), UserDefineV);
+    return v;
+}
+
+// Values that would break the game are brought into range. An out-of-range
+// Level is left for the main window, which takes it as Basic.
+void BringIntoRange()
+{
+    if (MaskModal < 0 || MaskModal > 3)
+        MaskModal = 0;
+    if (BackgroundMode < 0 || BackgroundMode > 6)
+        BackgroundMode = 0;
+    if (DrawerMode < 0 || DrawerMode > 6)
+        DrawerMode = 0;
+    UserDefineH = std::clamp(UserDefineH, 2, 12);
+    UserDefineV = std::clamp(UserDefineV, 2, 12);
+}
+
+} // namespace
+
+void LoadDefaults()
+{
+    const QString folder = ExeFolder();
+    MaskModal = 0;
+    MusicBackground = folder + QStringLiteral("music.mid");
+    BackgroundMode = 0;
+    BackgroundColor = 0x408000;
+    DrawerMode = 0;
+    DrawerColor = 0xFFFF;
+    SoundPress = folder + QStringLiteral("press.wav");
+    SoundRelease = folder + QStringLiteral("release.wav");
+    SoundFixed = folder + QStringLiteral("fixed.wav");
+    SoundError = folder + QStringLiteral("error.wav");
+    SoundRotate = folder + QStringLiteral("rotate.wav");
+    SoundWin = folder + QStringLiteral("win.wav");
+    UserDefineH = 2;
+    UserDefineV = 2;
+}
+
+void LoadSettings()
+{
+    LoadDefaults();
+    BitmapFileName.clear();
+    BitmapPath.clear();
+    PuzzlePath.clear();
+    Level = 0;
+    SoundOn = true;
+    MusicOn = true;
+    ShowSourcePicture = true;
+    for (int i = 0; i < RecordCount; ++i) {
+        BasicRecorder[i] = MiddleRecorder[i] = AdvanceRecorder[i] = QLatin1String(NoRecordName);
+        BasicRecorderTimer[i] = MiddleRecorderTimer[i] = AdvanceRecorderTimer[i] = NoRecordTime;
+    }
+
+    TRegistry registry;
+    if (!registry.OpenKey(QLatin1String(RegistryKey), false))
+        return;
+    struct RangeOnExit {
+        ~RangeOnExit() { BringIntoRange(); }
+    } range; // also when a bad value stops the load
+    for (const TValue& value : Values()) {
+        if (!registry.ValueExists(value.Name))
+            continue;
+        switch (value.Type) {
+        case TValueType::String: *value.Text = registry.ReadString(value.Name); break;
+        case TValueType::Integer: *value.Number = registry.ReadInteger(value.Name); break;
+        case TValueType::Bool: *value.Flag = registry.ReadBool(value.Name); break;
+        }
+    }
+}
+
+void SaveSettings()
+{
+    TRegistry registry;
+    if (!registry.OpenKey(QLatin1String(RegistryKey), true))
+        return;
+    for (const TValue& value : Values()) {
+        switch (value.Type) {
+        case TValueType::String: registry.WriteString(value.Name, *value.Text); break;
+        case TValueType::Integer: registry.WriteInteger(value.Name, *value.Number); break;
+        case TValueType::Bool: registry.WriteBool(value.Name, *value.Flag); break;
+        }
+    }
+}
+
+} // namespace Infobank

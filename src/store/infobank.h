@@ -1,0 +1,57 @@
+#pragma once
+// The game's preferences and high-score tables: program-wide globals, loaded
+// from and saved to the per-user registry key "\Software\Tolvenar\Quiltra".
+
+#include <QString>
+#include <array>
+
+namespace Infobank {
+
+inline constexpr const char* RegistryKey = "\\Software\\Tolvenar\\Quiltra";
+inline constexpr int RecordCount = 5;
+inline constexpr int NoRecordTime = 35999; // 09:59:59
+inline constexpr const char* NoRecordName = "???";
+
+extern QString BitmapFileName;
+extern QString BitmapPath;
+extern QString PuzzlePath;
+extern int Level;              // 0 Basic, 1 Middle, 2 Advance, 3 User
+extern bool SoundOn;
+extern bool MusicOn;
+extern bool ShowSourcePicture;
+extern int MaskModal;          // edge-mask set 0..3
+extern QString MusicBackground;
+extern int BackgroundMode;     // 0 plain colour, 1..6 texture 199 + mode
+extern int BackgroundColor;    // 0x00BBGGRR
+extern int DrawerMode;
+extern int DrawerColor;
+extern QString SoundPress;
+extern QString SoundRelease;
+extern QString SoundFixed;
+extern QString SoundError;
+extern QString SoundRotate;
+extern QString SoundWin;
+extern std::array<QString, RecordCount> BasicRecorder;
+extern std::array<int, RecordCount> BasicRecorderTimer;
+extern std::array<QString, RecordCount> MiddleRecorder;
+extern std::array<int, RecordCount> MiddleRecorderTimer;
+extern std::array<QString, RecordCount> AdvanceRecorder;
+extern std::array<int, RecordCount> AdvanceRecorderTimer;
+extern int UserDefineH;        // columns of the User level, 2..12
+extern int UserDefineV;        // rows of the User level, 2..12
+
+// Preferences back to their defaults; leaves the paths, the level, the
+// switches and the high scores alone.
+void LoadDefaults();
+// Everything from the registry; values missing there take their defaults.
+// Raises ERegistryException naming a value that holds no number where one is
+// expected; what was read before it stays.
+void LoadSettings();
+// Everything to the registry; silently does nothing when the key cannot be
+// opened for writing.
+void SaveSettings();
+
+// The number of values that LoadSettings reads and SaveSettings writes.
+inline constexpr int ValueCount = 51;
+
+} // namespace Infobank
