@@ -139,6 +139,35 @@ public:
     int PopupBlock(int index);
     void FreePieces();
 
+    // Cutting, turning and generating (their model lives in puzzle/).
+    void GeneratePuzzle();
+    void MakePiece(int index);
+    QImage GetMask(int id, int turns);
+    QImage TurnBitmap(QImage src);
+    void TurnPiece(TPieceInfo& piece);
+
+    // The picture (pictures/) and the finished-picture window.
+    void SetBoxBitmap(const QImage& picture);
+    void UpdateViewImage();
+
+    // The play area and the drawer (play/).
+    int PieceAt(int x, int y) const;
+    int DrawerPieceAt(int x, int y);
+    void UpdateProgress();
+    void LayoutDrawer();
+    void InvalidatePiece(int index);
+    void DrawDragImage(int screenX, int screenY, const TPieceInfo& piece);
+    void RestoreBackground();
+    QSize PlayExtent() const;
+    void PlayPaintBoxPaint(QPainter& canvas, const QRect& clip);
+    void PlayScrollBoxResize();
+    void DrawerPaintBoxPaint(QPainter& canvas, const QRect& clip);
+    void DrawerScrollBoxResize();
+
+    // After the preferences were confirmed: reopens the background music
+    // when its file setting changed; issues no play.
+    void ReopenMusicIfChanged();
+
     // The effect files are settings; every effect of the game is asked for
     // here, which plays it asynchronously unless the sound switch is off.
     void PlayEffect(const QString& soundFile);
