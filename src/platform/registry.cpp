@@ -42,6 +42,17 @@ bool ToInt32(const QVariant& value, int& result)
     return true;
 }
 
+// QSettings reports a parse error only on the first reading of a file (later
+// instances share its cached contents), so a file that holds bytes but no
+// value at all counts as unreadable too.
+bool Unreadable(const QSettings& settings)
+{
+    if (settings.status() == QSettings::FormatError)
+        return true;
+    const QFileInfo file(settings.fileName());
+    return file.exists() && file.size() > 0 && settings.allKeys().isEmpty();
+}
+
 } // namespace
 
 TRegistry::TRegistry() = default;
@@ -56,23 +67,24 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate)
     auto settings = std::make_unique<QSettings>(
         QSettings::NativeFormat, QSettings::UserScope, organisation, application);
     // A store that cannot be parsed is treated like a key that is not there.
-    const bool exists = settings->status() == QSettings::NoError
-        && (!settings->allKeys().isEmpty() || QFileInfo::exists(settings->fileName()));
+    const bool unreadable = Unreadable(*settings);
+    const bool exists = !unreadable && (!settings->allKeys().isEmpty() || QFileInfo::exists(settings->fileName()));
     if (!canCreate) {
         if (!exists)
             return false;
     } else {
-        if (!settings->isWritable())
-            return false;
-        if (settings->status() == QSettings::FormatError) {
+        if (unreadable) {
             // Keep the unreadable file aside rather than overwrite it unseen.
             const QString file = settings->fileName();
             settings.reset();
             QFile::remove(file + QLatin1String(".bad"));
-            QFile::rename(file, file + QLatin1String(".bad"));
+            if (!QFile::rename(file, file + QLatin1String(".bad")))
+                return false;
             settings = std::make_unique<QSettings>(
                 QSettings::NativeFormat, QSettings::UserScope, organisation, application);
         }
+        if (!settings->isWritable())
+            return false;
     }
     FSettings = std::move(settings);
     return true;
