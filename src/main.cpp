@@ -2,6 +2,7 @@
 #include "platform/fonts.h"
 #include "shell/main_form.h"
 
+#include <QScreen>
 #include <exception>
 
 int main(int argc, char* argv[])
@@ -14,6 +15,10 @@ int main(int argc, char* argv[])
         Application->SetTitle(QStringLiteral("Quiltra"));
         MainForm = new TMainForm;
         MainForm->setAttribute(Qt::WA_DeleteOnClose);
+        // Without a window manager a maximize request is not honoured;
+        // starting with the whole work area gives the same picture.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            MainForm->setGeometry(screen->availableGeometry());
         MainForm->showMaximized();
         app.exec();
     } catch (const std::exception& e) {
