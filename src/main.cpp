@@ -1,5 +1,6 @@
 #include "platform/application.h"
 #include "platform/fonts.h"
+#include "play/view_form.h"
 #include "shell/main_form.h"
 
 #include <QScreen>
@@ -15,6 +16,8 @@ int main(int argc, char* argv[])
         Application->SetTitle(QStringLiteral("Quiltra"));
         MainForm = new TMainForm;
         MainForm->setAttribute(Qt::WA_DeleteOnClose);
+        ViewForm = new TViewForm(MainForm);
+        MainForm->AttachViewForm(ViewForm);
         // Without a window manager a maximize request is not honoured;
         // starting with the whole work area gives the same picture.
         if (QScreen* screen = QGuiApplication::primaryScreen())

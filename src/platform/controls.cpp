@@ -91,3 +91,27 @@ void TPaintBox::mouseReleaseEvent(QMouseEvent* event)
         Application->Guard([&] { OnMouseUp(event->button(), event->modifiers(), p.x(), p.y()); });
     }
 }
+
+namespace {
+class TResizeWatcher : public QObject {
+public:
+    TResizeWatcher(QWidget* widget, std::function<void()> handler) : QObject(widget), FHandler(std::move(handler))
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && watched == parent())
+            Application->Guard(FHandler);
+        return false;
+    }
+
+private:
+    std::function<void()> FHandler;
+};
+} // namespace
+
+void OnResize(QWidget* widget, std::function<void()> handler)
+{
+    new TResizeWatcher(widget, std::move(handler));
+}

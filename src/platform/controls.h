@@ -60,3 +60,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
+
+// Calls handler after every resize of widget.
+void OnResize(QWidget* widget, std::function<void()> handler);

@@ -7,7 +7,12 @@
 #include "platform/fonts.h"
 #include "platform/gauge.h"
 #include "platform/messages.h"
+#include "pictures/picture_file.h"
+#include "pictures/sel_samp.h"
+#include "platform/resources.h"
 #include "platform/tickcount.h"
+#include "play/drag_window.h"
+#include "play/view_form.h"
 #include "shell/button_art.h"
 #include "store/infobank.h"
 
@@ -242,6 +247,11 @@ void TMainForm::CreateClientArea()
     ClientSplitter->setStretchFactor(0, 1);
     ClientSplitter->setStretchFactor(1, 0);
     ClientSplitter->setSizes({ 800, 120 });
+
+    PlayPaintBox->OnPaint = [this](QPainter& canvas, const QRect& clip) { PlayPaintBoxPaint(canvas, clip); };
+    DrawerPaintBox->OnPaint = [this](QPainter& canvas, const QRect& clip) { DrawerPaintBoxPaint(canvas, clip); };
+    OnResize(PlayScrollBox, [this] { PlayScrollBoxResize(); });
+    OnResize(DrawerScrollBox, [this] { DrawerScrollBoxResize(); });
 }
 
 // Creation: hint timing, the minimize and restore events, then the settings
@@ -284,10 +294,25 @@ void TMainForm::FormCreate()
 
 void TMainForm::FormShow()
 {
+    try {
+        SetBoxBitmap(LoadPictureFile(ExeFolder() + QStringLiteral("Sample.bmp")));
+    } catch (const std::exception& e) {
+        Application->ShowException(e);
+    }
+    // The player's own picture replaces the sample; if it cannot be used the
+    // sample stays and nothing is said.
+    if (!Infobank::BitmapFileName.isEmpty()) {
+        try {
+            SetBoxBitmap(LoadPictureFile(Infobank::BitmapFileName));
+        } catch (const std::exception&) {
+        }
+    }
     if (CmMusic->Checked()) {
         Application->Guard([this] { BackMusic->Play(); });
         BackMusic->AutoRewind = true;
     }
+    if (CmSourcePic->Checked() && FViewForm)
+        FViewForm->show();
     SetBackground(MainPanel, QColor(0xF0, 0xDB, 0x17)); // 0x17DBF0
 }
 
@@ -403,6 +428,12 @@ void TMainForm::CmSourcePicClick()
 {
     CmSourcePic->SetChecked(!CmSourcePic->Checked());
     SourcePicBtn->SetDown(CmSourcePic->Checked());
+    if (!FViewForm)
+        return;
+    if (CmSourcePic->Checked())
+        FViewForm->show();
+    else
+        FViewForm->hide();
 }
 
 void TMainForm::CmExitClick() { close(); }
@@ -448,7 +479,25 @@ void TMainForm::CmUserClick()
 }
 
 void TMainForm::CmResetClick() {}
-void TMainForm::CmNewClick() {}
+void TMainForm::CmNewClick()
+{
+    TSelSampDlg dialog(this);
+    try {
+        dialog.exec();
+    } catch (const std::exception& e) {
+        Application->ShowException(e);
+        return;
+    }
+    if (dialog.FSampleID < 0)
+        return;
+    try {
+        SetBoxBitmap(LoadBitmapResource(dialog.FSampleID));
+    } catch (const std::exception& e) {
+        Application->ShowException(e);
+    }
+    // A new game starts also when the picture could not be loaded.
+    CmResetClick();
+}
 void TMainForm::CmHighRecordClick() {}
 void TMainForm::CmSetupClick() {}
 void TMainForm::CmAboutClick() {}

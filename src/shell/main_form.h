@@ -21,6 +21,8 @@ class QTimer;
 class QButtonGroup;
 class TCGauge;
 class TMediaPlayer;
+class TViewForm;
+class TDragWindow;
 
 // Command identifiers of the menu items, as a posted WM_COMMAND carries them.
 enum TCommandId : int {
@@ -107,6 +109,8 @@ public:
     int FSlotWidth = 1;
     int FSlotHeight = 1;
     int FBlinkCount = 0;
+    // The drag image on the screen: where it lies and the lifted drawing,
+    // null outside a drag. The window system keeps the pixels beneath it.
     QRect FSavedRect;
     std::unique_ptr<QImage> FSavedBitmap;
 
@@ -149,6 +153,9 @@ public:
     // The picture (pictures/) and the finished-picture window.
     void SetBoxBitmap(const QImage& picture);
     void UpdateViewImage();
+    // The finished-picture window this window shows, hides and refreshes.
+    void AttachViewForm(TViewForm* view);
+    TViewForm* ViewFormOf() const { return FViewForm; }
 
     // The play area and the drawer (play/).
     int PieceAt(int x, int y) const;
@@ -194,6 +201,8 @@ private:
     void SetLevelChecked(TMenuItem* item, TSpeedButton* button);
     void PostReset();
 
+    TViewForm* FViewForm = nullptr;
+    std::unique_ptr<TDragWindow> FDragWindow;
     QList<TMenuItem*> FLevelItems;
     QList<TMenuItem*> FAllItems;
     QButtonGroup* FLevelButtons = nullptr;

@@ -1,0 +1,82 @@
+#include "pictures/sel_samp.h"
+
+#include "platform/application.h"
+#include "platform/fonts.h"
+#include "platform/resources.h"
+
+#include <QFrame>
+#include <QPainter>
+#include <algorithm>
+
+QSize ThumbnailSize(int w, int h)
+{
+    if (w <= 0 || h <= 0)
+        return QSize(0, 0);
+    const double f = std::max(double(w) / 113, double(h) / 93);
+    return QSize(static_cast<int>(w / f), static_cast<int>(h / f));
+}
+
+QImage MakeThumbnail(const QImage& picture)
+{
+    const QSize size = ThumbnailSize(picture.width(), picture.height());
+    if (size.isEmpty())
+        return {};
+    return picture.convertToFormat(QImage::Format_RGB32).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+TSelSampDlg::TSelSampDlg(QWidget* owner) : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral("選擇圖片"));
+    setFont(DialogFont());
+    setFixedSize(446, 297);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    Bevel1 = new QFrame(this);
+    Bevel1->setGeometry(10, 8, 425, 245);
+    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+
+    const QPoint places[SampleCount] = { { 26, 24 }, { 162, 24 }, { 298, 24 }, { 92, 136 }, { 232, 136 } };
+    QPushButton** buttons[SampleCount] = { &BitBtn1, &BitBtn2, &BitBtn3, &BitBtn4, &BitBtn5 };
+    for (int i = 0; i < SampleCount; ++i) {
+        auto* b = new QPushButton(this);
+        b->setGeometry(places[i].x(), places[i].y(), 121, 101);
+        b->setIconSize(QSize(113, 93));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, b] { Application->Guard([&] { BitBtn1Click(b); }); });
+        *buttons[i] = b;
+    }
+
+    ExitBtn = new QPushButton(QStringLiteral("離開"), this);
+    ExitBtn->setGeometry(185, 264, 75, 25);
+    ExitBtn->setAutoDefault(false);
+    connect(ExitBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QPushButton* TSelSampDlg::Buttons(int i) const
+{
+    QPushButton* const buttons[SampleCount] = { BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5 };
+    return buttons[i];
+}
+
+void TSelSampDlg::showEvent(QShowEvent* event)
+{
+    Application->Guard([this] { FormShow(); });
+    QDialog::showEvent(event);
+}
+
+void TSelSampDlg::FormShow()
+{
+    for (int id = FirstSampleId; id < FirstSampleId + SampleCount; ++id) {
+        const QImage thumbnail = MakeThumbnail(LoadBitmapResource(id));
+        Buttons(id - FirstSampleId)->setIcon(QIcon(QPixmap::fromImage(thumbnail)));
+    }
+}
+
+void TSelSampDlg::BitBtn1Click(QObject* sender)
+{
+    FSampleID = -1;
+    for (int i = 0; i < SampleCount; ++i)
+        if (sender == Buttons(i))
+            FSampleID = FirstSampleId + i;
+    done(FSampleID >= 0 ? QDialog::Accepted : QDialog::Rejected);
+}

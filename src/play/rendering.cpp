@@ -1,0 +1,260 @@
+#include "play/rendering.h"
+
+#include "platform/bitmap.h"
+#include "platform/resources.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr quint32 Opaque = 0xFF000000u;
+
+// Visits every pixel of the rectangle (x, y, w, h) of dst that lies inside
+// it, with the offset (i, j) of that pixel from (x, y).
+template <typename F>
+void ForEachPixel(QImage& dst, int x, int y, int w, int h, F&& f)
+{
+    const QRect area = QRect(x, y, w, h).intersected(dst.rect());
+    if (area.isEmpty())
+        return;
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+        auto* d = reinterpret_cast<quint32*>(dst.scanLine(row));
+        const int j = row - y;
+        for (int col = area.left(); col <= area.right(); ++col)
+            d[col] = f(d[col], col - x, j);
+    }
+}
+
+const quint32* Row(const QImage& image, int y) { return reinterpret_cast<const quint32*>(image.constScanLine(y)); }
+
+} // namespace
+
+QImage LoadTexture(int mode)
+{
+    if (mode < 1 || mode > 6)
+        return {};
+    try {
+        return LoadBitmapResource(199 + mode).convertToFormat(QImage::Format_RGB32);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void PaintBackground(QImage& offscreen, const QRect& clip, const QImage& texture, QRgb color)
+{
+    if (texture.isNull() || texture.width() <= 0 || texture.height() <= 0) {
+        offscreen.fill(color);
+        return;
+    }
+    const int tw = texture.width();
+    const int th = texture.height();
+    // Tiles are anchored at the surface's origin, so they scroll with it.
+    const int firstY = (std::max(clip.top(), 0) / th) * th;
+    const int firstX = (std::max(clip.left(), 0) / tw) * tw;
+    const int right = clip.left() + clip.width();
+    const int bottom = clip.top() + clip.height();
+    for (int y = firstY; y < bottom; y += th)
+        for (int x = firstX; x < right; x += tw)
+            if (x + tw > clip.left() && y + th > clip.top())
+                DrawBitmap(offscreen, x - clip.left(), y - clip.top(), texture, TCopyMode::Copy);
+}
+
+void DrawFlat(QImage& dst, int x, int y, const TPieceInfo& piece)
+{
+    const QImage& mask = piece.Mask;
+    const QImage& image = piece.Image;
+    const QRect area = QRect(x, y, image.width(), image.height()).intersected(dst.rect());
+    if (area.isEmpty() || mask.size() != image.size())
+        return;
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+        auto* d = reinterpret_cast<quint32*>(dst.scanLine(row));
+        const quint32* m = Row(mask, row - y) - x;
+        const quint32* s = Row(image, row - y) - x;
+        for (int col = area.left(); col <= area.right(); ++col)
+            d[col] = (d[col] & ~m[col]) | s[col] | Opaque;
+    }
+}
+
+namespace {
+
+// Raised and lifted drawings in one pass: the mask OR-ed in, the mask
+// cleared at each shadow offset, the image OR-ed in.
+template <int ShadowCount>
+void DrawWithShadows(QImage& dst, int x, int y, const TPieceInfo& piece, const int (&offsets)[ShadowCount])
+{
+    const QImage& mask = piece.Mask;
+    const QImage& image = piece.Image;
+    const int w = image.width();
+    const int h = image.height();
+    if (w == 0 || h == 0 || mask.size() != image.size())
+        return;
+    int reach = 0;
+    for (int o : offsets)
+        reach = std::max(reach, o);
+    ForEachPixel(dst, x, y, w + reach, h + reach, [&](quint32 d, int i, int j) {
+        const bool inside = i < w && j < h;
+        if (inside)
+            d |= Row(mask, j)[i];
+        for (int o : offsets) {
+            const int si = i - o, sj = j - o;
+            if (si >= 0 && sj >= 0 && si < w && sj < h)
+                d &= ~Row(mask, sj)[si];
+        }
+        if (inside)
+            d |= Row(image, j)[i];
+        return d | Opaque;
+    });
+}
+
+} // namespace
+
+void DrawRaised(QImage& dst, int x, int y, const TPieceInfo& piece)
+{
+    // Fast path for the common case: one row pointer per layer and row.
+    const QImage& mask = piece.Mask;
+    const QImage& image = piece.Image;
+    const int w = image.width();
+    const int h = image.height();
+    if (w == 0 || h == 0 || mask.size() != image.size())
+        return;
+    const QRect area = QRect(x, y, w + 1, h + 1).intersected(dst.rect());
+    if (area.isEmpty())
+        return;
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+        auto* d = reinterpret_cast<quint32*>(dst.scanLine(row));
+        const int j = row - y;
+        const quint32* m = j < h ? Row(mask, j) : nullptr;
+        const quint32* s = j < h ? Row(image, j) : nullptr;
+        const quint32* shadow = j >= 1 ? Row(mask, j - 1) : nullptr;
+        for (int col = area.left(); col <= area.right(); ++col) {
+            const int i = col - x;
+            quint32 v = d[col];
+            if (m && i < w)
+                v |= m[i];
+            if (shadow && i >= 1)
+                v &= ~shadow[i - 1];
+            if (s && i < w)
+                v |= s[i];
+            d[col] = v | Opaque;
+        }
+    }
+}
+
+void DrawLifted(QImage& dst, int x, int y, const TPieceInfo& piece)
+{
+    static const int offsets[] = { 10, 1 };
+    DrawWithShadows(dst, x, y, piece, offsets);
+}
+
+QImage LiftedImage(const TPieceInfo& piece)
+{
+    const int w = piece.Image.width() + 10;
+    const int h = piece.Image.height() + 10;
+    // Drawn twice, on black and on white: where the two agree the drawing
+    // covers the background, where they differ the background shows.
+    QImage onBlack = NewBitmap(w, h, clBlackPixel);
+    QImage onWhite = NewBitmap(w, h, clWhitePixel);
+    DrawLifted(onBlack, 0, 0, piece);
+    DrawLifted(onWhite, 0, 0, piece);
+    QImage result(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y) {
+        const quint32* b = Row(onBlack, y);
+        const quint32* wh = Row(onWhite, y);
+        auto* r = reinterpret_cast<quint32*>(result.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            r[x] = b[x] == wh[x] ? b[x] : 0u;
+    }
+    return result;
+}
+
+QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
+{
+    const TBoard& board = *scene.Board;
+    if (board.FBoxBitmap.isNull() || clip.isEmpty())
+        return {};
+    QImage off(clip.size(), QImage::Format_RGB32);
+    PaintBackground(off, clip, LoadTexture(scene.Background.Mode), ColorToRgb(scene.Background.Color));
+
+    // The frame: black left and top edges against the board, white right
+    // and bottom edges one background pixel away from it.
+    int bw = board.FCols * board.FPieceWidth;
+    int bh = board.FRows * board.FPieceHeight;
+    if (scene.Completed) {
+        bw = board.FBoxBitmap.width();
+        bh = board.FBoxBitmap.height();
+    }
+    const int L = board.FBoardLeft - 1 - clip.left();
+    const int T = board.FBoardTop - 1 - clip.top();
+    const int R = L + bw + 2;
+    const int B = T + bh + 2;
+    const QRect inside = off.rect();
+    auto fill = [&](const QRect& r, QRgb c) {
+        const QRect a = r.intersected(inside);
+        for (int y = a.top(); y <= a.bottom(); ++y) {
+            auto* d = reinterpret_cast<quint32*>(off.scanLine(y));
+            std::fill(d + a.left(), d + a.right() + 1, c);
+        }
+    };
+    fill(QRect(QPoint(L, T + 1), QPoint(L, B)), clBlackPixel);
+    fill(QRect(QPoint(L, T), QPoint(R - 1, T)), clBlackPixel);
+    fill(QRect(QPoint(R, T), QPoint(R, B - 1)), clWhitePixel);
+    fill(QRect(QPoint(L + 1, B), QPoint(R, B)), clWhitePixel);
+
+    if (!board.HasPieces() || scene.Completed) {
+        DrawBitmap(off, board.FBoardLeft - clip.left(), board.FBoardTop - clip.top(), board.FBoxBitmap, TCopyMode::Copy);
+        return off;
+    }
+    auto meets = [&](const TPieceInfo& p, int grow) {
+        return QRect(p.X, p.Y, p.Image.width() + grow, p.Image.height() + grow).intersects(clip);
+    };
+    for (const TPieceInfo& piece : board.FPieces)
+        if (piece.State == psFixed && meets(piece, 0))
+            DrawFlat(off, piece.X - clip.left(), piece.Y - clip.top(), piece);
+    for (const TPieceInfo& piece : board.FPieces)
+        if (piece.State == psOnBoard && meets(piece, 1))
+            DrawRaised(off, piece.X - clip.left(), piece.Y - clip.top(), piece);
+    return off;
+}
+
+QSize PlayExtentOf(const TBoard& board)
+{
+    if (board.FBoxBitmap.isNull())
+        return QSize(0, 0);
+    int w = board.FBoardLeft + board.FBoxBitmap.width();
+    int h = board.FBoardTop + board.FBoxBitmap.height();
+    for (const TPieceInfo& piece : board.FPieces)
+        if (piece.State == psOnBoard) {
+            w = std::max(w, piece.X + piece.Image.width());
+            h = std::max(h, piece.Y + piece.Image.height());
+        }
+    return QSize(w, h);
+}
+
+TDrawerLayout DrawerLayoutOf(const TBoard& board)
+{
+    if (!board.HasPieces())
+        return {};
+    return { std::max(2 * board.FPieceWidth, 2 * board.FPieceHeight), 2 * board.FPieceHeight };
+}
+
+QPoint DrawerSlotPlacement(const TDrawerLayout& layout, int slot, const TPieceInfo& piece)
+{
+    return QPoint(layout.SlotWidth / 4 - piece.BodyX, layout.SlotHeight / 4 + slot * layout.SlotHeight - piece.BodyY);
+}
+
+QImage PaintDrawer(const QRect& clip, const TBoard& board, const TDrawerLayout& layout, const TBackground& background)
+{
+    if (!board.HasPieces() || clip.isEmpty())
+        return {};
+    QImage off(clip.size(), QImage::Format_RGB32);
+    PaintBackground(off, clip, LoadTexture(background.Mode), ColorToRgb(background.Color));
+    int slot = 0;
+    for (const TPieceInfo& piece : board.FPieces) {
+        if (piece.State != psInDrawer)
+            continue;
+        const QPoint at = DrawerSlotPlacement(layout, slot++, piece);
+        if (QRect(at, QSize(piece.Image.width() + 1, piece.Image.height() + 1)).intersects(clip))
+            DrawRaised(off, at.x() - clip.left(), at.y() - clip.top(), piece);
+    }
+    return off;
+}

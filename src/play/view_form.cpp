@@ -1,0 +1,64 @@
+#include "play/view_form.h"
+
+#include "platform/application.h"
+#include "play/view_image.h"
+
+#include <QGuiApplication>
+#include <QHideEvent>
+#include <QScreen>
+#include <QStyle>
+
+TViewForm* ViewForm = nullptr;
+
+TViewForm::TViewForm(QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+            | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(QStringLiteral("完成圖"));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+    setFixedSize(157, 122);
+
+    Bevel1 = new QFrame(this);
+    Bevel1->setGeometry(4, 4, 149, 113);
+    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Bevel1->setLineWidth(1);
+
+    ViewImage = new QLabel(this);
+    ViewImage->setGeometry(8, 8, ViewImageWidth, ViewImageHeight);
+    ViewImage->setScaledContents(false);
+    SetPicture(MakeViewImage(QImage()));
+}
+
+void TViewForm::SetPicture(const QImage& picture)
+{
+    FPicture = picture.copy();
+    ViewImage->setPixmap(QPixmap::fromImage(FPicture));
+}
+
+QImage TViewForm::Picture() const { return FPicture; }
+
+void TViewForm::showEvent(QShowEvent* event)
+{
+    // Centred the first time; afterwards where the player left it.
+    if (!FPlaced) {
+        FPlaced = true;
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
+    QWidget::showEvent(event);
+}
+
+void TViewForm::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A minimized owner hides its tool windows too; that is no choice of the
+    // player's and leaves the switch alone.
+    if (event->spontaneous())
+        return;
+    if (FormHide)
+        Application->Guard(FormHide);
+}

@@ -1,0 +1,248 @@
+// Painting the play area: background, frame, flat and raised pieces.
+
+#include "platform/bitmap.h"
+#include "play/rendering.h"
+
+#include <QtTest>
+
+namespace {
+
+constexpr QRgb Green = 0xFF008040u; // BackgroundColor 0x408000
+constexpr int GreenColor = 0x408000;
+
+// A piece whose shape is a w x h rectangle with its top-left 4 x 4 corner
+// cut away, its picture one colour.
+TPieceInfo Piece(int w, int h, QRgb colour, TPieceState state, int x, int y)
+{
+    TPieceInfo p;
+    p.Mask = NewBitmap(w, h, clWhitePixel);
+    p.Image = NewBitmap(w, h, colour);
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+            p.Mask.setPixel(i, j, clBlackPixel);
+            p.Image.setPixel(i, j, clBlackPixel);
+        }
+    p.State = state;
+    p.X = x;
+    p.Y = y;
+    return p;
+}
+
+TBoard Board(int w, int h, int cols, int rows)
+{
+    TBoard b;
+    b.FBoxBitmap = NewBitmap(w, h, 0xFFC0C0C0u);
+    b.FBoardLeft = b.FBoardTop = 2;
+    b.SetGrid(cols, rows);
+    return b;
+}
+
+QImage Paint(const TBoard& board, const QRect& clip, bool completed = false, int color = GreenColor)
+{
+    TPlayScene scene;
+    scene.Board = &board;
+    scene.Completed = completed;
+    scene.Background = { 0, color };
+    return PaintPlayArea(clip, scene);
+}
+
+} // namespace
+
+class TestRendering : public QObject {
+    Q_OBJECT
+
+private slots:
+    void frameEdgesAndGap_data()
+    {
+        QTest::addColumn<bool>("completed");
+        // 103 x 82 picture in 4 x 3 cells of 25 x 27: the board is 100 x 81.
+        QTest::newRow("playing") << false;
+        QTest::newRow("completed: the whole picture") << true;
+    }
+
+    void frameEdgesAndGap()
+    {
+        QFETCH(bool, completed);
+        TBoard board = Board(103, 82, 4, 3);
+        board.FPieces = { Piece(10, 10, 0xFFFF0000u, psInDrawer, 0, 0) };
+        board.FPieceCount = 1;
+        const int bw = completed ? 103 : 100;
+        const int bh = completed ? 82 : 81;
+        const QImage off = Paint(board, QRect(0, 0, 200, 150), completed);
+        const int L = 1, T = 1, R = L + bw + 2, B = T + bh + 2;
+        auto at = [&](int x, int y) { return off.pixel(x, y); };
+        // Black left edge rows T+1..B, black top edge columns L..R-1.
+        QCOMPARE(at(L, T + 1), clBlackPixel);
+        QCOMPARE(at(L, B), clBlackPixel);
+        QCOMPARE(at(L, T), clBlackPixel);
+        QCOMPARE(at(R - 1, T), clBlackPixel);
+        // White right edge rows T..B-1, white bottom edge columns L+1..R.
+        QCOMPARE(at(R, T), clWhitePixel);
+        QCOMPARE(at(R, B - 1), clWhitePixel);
+        QCOMPARE(at(L + 1, B), clWhitePixel);
+        QCOMPARE(at(R, B), clWhitePixel);
+        // One column and one row of background between board and white edges.
+        QCOMPARE(at(2 + bw, 10), Green);
+        QCOMPARE(at(10, 2 + bh), Green);
+        // Outside the frame: background.
+        QCOMPARE(at(0, 0), Green);
+        QCOMPARE(at(R + 1, 10), Green);
+        // Complete: the picture is shown whole at (2, 2); in play the board
+        // shows the background until pieces are fixed.
+        QCOMPARE(at(2, 2), completed ? 0xFFC0C0C0u : Green);
+        QCOMPARE(at(2 + 102, 2 + 81), completed ? 0xFFC0C0C0u : Green);
+    }
+
+    void beforeAGameThePictureLiesOverTheFrame()
+    {
+        // Before the first game the whole picture is drawn at (2, 2), over
+        // the frame of the one-cell board.
+        TBoard board = Board(103, 82, 1, 1);
+        const QImage off = Paint(board, QRect(0, 0, 120, 100));
+        QCOMPARE(off.pixel(2, 2), 0xFFC0C0C0u);
+        QCOMPARE(off.pixel(104, 83), 0xFFC0C0C0u);
+        QCOMPARE(off.pixel(1, 1), clBlackPixel);
+        QCOMPARE(off.pixel(106, 85), clWhitePixel);
+    }
+
+    void fixedPiecesLieUnderLoosePiecesWhateverTheOrder_data()
+    {
+        QTest::addColumn<bool>("looseFirst");
+        QTest::newRow("loose first in the array") << true;
+        QTest::newRow("fixed first in the array") << false;
+    }
+
+    void fixedPiecesLieUnderLoosePiecesWhateverTheOrder()
+    {
+        QFETCH(bool, looseFirst);
+        TBoard board = Board(200, 150, 2, 2);
+        TPieceInfo fixed = Piece(30, 30, 0xFFFF0000u, psFixed, 20, 20);
+        TPieceInfo loose = Piece(30, 30, 0xFF0000FFu, psOnBoard, 30, 30);
+        board.FPieces = looseFirst ? std::vector { loose, fixed } : std::vector { fixed, loose };
+        board.FPieceCount = 2;
+        const QImage off = Paint(board, QRect(0, 0, 120, 120));
+        QCOMPARE(off.pixel(25, 25), 0xFFFF0000u); // fixed alone
+        QCOMPARE(off.pixel(45, 45), 0xFF0000FFu); // the overlap shows the loose one
+        // Fixed pieces are flat: the cut corner shows the background.
+        QCOMPARE(off.pixel(21, 21), Green);
+    }
+
+    void raisedPieceHasRimAndShadow()
+    {
+        TBoard board = Board(200, 150, 2, 2);
+        board.FPieces = { Piece(30, 20, 0xFF0000FFu, psOnBoard, 50, 60) };
+        board.FPieceCount = 1;
+        const QImage off = Paint(board, QRect(0, 0, 150, 150));
+        // White rim along the upper and left borders of the shape.
+        QCOMPARE(off.pixel(50 + 10, 60), clWhitePixel);
+        QCOMPARE(off.pixel(50, 60 + 10), clWhitePixel);
+        QCOMPARE(off.pixel(50 + 4, 60 + 2), clWhitePixel); // the cut corner's edge
+        // The picture inside.
+        QCOMPARE(off.pixel(50 + 10, 60 + 10), 0xFF0000FFu);
+        // Black shadow one pixel outside the lower and right borders.
+        QCOMPARE(off.pixel(50 + 30, 60 + 10), clBlackPixel);
+        QCOMPARE(off.pixel(50 + 10, 60 + 20), clBlackPixel);
+        QCOMPARE(off.pixel(50 + 30, 60 + 20), clBlackPixel);
+        // Beyond the shadow and in the cut corner: background.
+        QCOMPARE(off.pixel(50 + 31, 60 + 10), Green);
+        QCOMPARE(off.pixel(50 + 1, 60 + 1), Green);
+        QCOMPARE(off.pixel(49, 59), Green);
+    }
+
+    void liftedImageIsRaisedWithDropShadow()
+    {
+        const TPieceInfo piece = Piece(30, 20, 0xFF0000FFu, psDragging, 0, 0);
+        const QImage lifted = LiftedImage(piece);
+        QCOMPARE(lifted.size(), QSize(40, 30));
+        QCOMPARE(lifted.pixel(10, 10), 0xFF0000FFu);
+        QCOMPARE(lifted.pixel(10, 0), clWhitePixel);
+        QCOMPARE(lifted.pixel(39, 29), clBlackPixel); // silhouette, 10 down-right
+        QCOMPARE(qAlpha(lifted.pixel(0, 0)), 0);      // cut corner: background shows
+        QCOMPARE(qAlpha(lifted.pixel(39, 5)), 0);     // right of the shape, above the shadow
+    }
+
+    void partialClipRepaintsExactlyThatPart_data()
+    {
+        QTest::addColumn<QRect>("clip");
+        QTest::newRow("inside one tile") << QRect(130, 140, 20, 15);
+        QTest::newRow("across tile borders") << QRect(37, 93, 130, 71);
+        QTest::newRow("over a piece and the frame") << QRect(0, 0, 61, 45);
+        QTest::newRow("single pixel") << QRect(99, 99, 1, 1);
+    }
+
+    void partialClipRepaintsExactlyThatPart()
+    {
+        QFETCH(QRect, clip);
+        // A texture whose every pixel differs, so any offset shows.
+        QImage texture(100, 100, QImage::Format_RGB32);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                texture.setPixel(x, y, qRgb(x * 2, y * 2, (x + y) % 256));
+        const QRect whole(0, 0, 260, 230);
+        QImage full(whole.size(), QImage::Format_RGB32);
+        PaintBackground(full, whole, texture, 0);
+        QImage part(clip.size(), QImage::Format_RGB32);
+        PaintBackground(part, clip, texture, 0);
+        QCOMPARE(part, full.copy(clip));
+        // Tiles are anchored at the surface's origin.
+        QCOMPARE(full.pixel(100 + 7, 200 + 9), texture.pixel(7, 9));
+
+        // The same holds for the play area with its pieces and frame.
+        TBoard board = Board(150, 120, 3, 3);
+        board.FPieces = { Piece(30, 30, 0xFF0000FFu, psOnBoard, 40, 30), Piece(30, 30, 0xFFFF0000u, psFixed, 2, 2) };
+        board.FPieceCount = 2;
+        QCOMPARE(Paint(board, clip), Paint(board, whole).copy(clip));
+    }
+
+    void noPictureNoPaint()
+    {
+        TBoard board;
+        QVERIFY(Paint(board, QRect(0, 0, 10, 10)).isNull());
+        QCOMPARE(PlayExtentOf(board), QSize(0, 0));
+    }
+
+    void extentCountsPictureAndLoosePiecesOnly()
+    {
+        TBoard board = Board(300, 200, 2, 2);
+        QCOMPARE(PlayExtentOf(board), QSize(302, 202));
+        board.FPieces = { Piece(40, 30, 0, psOnBoard, 400, 10), Piece(40, 30, 0, psFixed, 2, 500),
+            Piece(40, 30, 0, psInDrawer, 900, 900), Piece(40, 30, 0, psDragging, 900, 900) };
+        board.FPieceCount = 4;
+        QCOMPARE(PlayExtentOf(board), QSize(440, 202));
+    }
+
+    void outOfRangeModePaintsThePlainColour()
+    {
+        QVERIFY(LoadTexture(0).isNull());
+        QVERIFY(LoadTexture(7).isNull());
+        QVERIFY(LoadTexture(-3).isNull());
+        TBoard board = Board(20, 20, 1, 1);
+        TPlayScene scene;
+        scene.Board = &board;
+        scene.Background = { 99, GreenColor };
+        QCOMPARE(PaintPlayArea(QRect(100, 100, 5, 5), scene).pixel(0, 0), Green);
+    }
+
+    void drawerSlots()
+    {
+        TBoard board = Board(400, 300, 4, 3); // cells 100 x 100
+        TPieceInfo a = Piece(150, 100, 0xFF00FF00u, psInDrawer, 0, 0);
+        a.BodyX = 50;
+        TPieceInfo b = Piece(100, 150, 0xFF0000FFu, psInDrawer, 0, 0);
+        b.BodyY = 50;
+        TPieceInfo gone = Piece(100, 100, 0xFFFF0000u, psOnBoard, 0, 0);
+        board.FPieces = { a, gone, b };
+        board.FPieceCount = 3;
+        const TDrawerLayout layout = DrawerLayoutOf(board);
+        QCOMPARE(layout.SlotWidth, 200);
+        QCOMPARE(layout.SlotHeight, 200);
+        QCOMPARE(DrawerSlotPlacement(layout, 0, a), QPoint(0, 50));
+        QCOMPARE(DrawerSlotPlacement(layout, 1, b), QPoint(50, 200));
+        const QImage off = PaintDrawer(QRect(0, 0, 200, 450), board, layout, { 0, GreenColor });
+        QCOMPARE(off.pixel(100, 100), 0xFF00FF00u); // first slot
+        QCOMPARE(off.pixel(100, 300), 0xFF0000FFu); // second slot: the loose piece takes none
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRendering)
+#include "test_rendering.moc"
