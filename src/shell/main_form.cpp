@@ -295,7 +295,7 @@ void TMainForm::FormCreate()
 void TMainForm::FormShow()
 {
     try {
-        SetBoxBitmap(LoadPictureFile(ExeFolder() + QStringLiteral("Sample.bmp")));
+        SetBoxBitmap(LoadPictureFile(StartPictureFile()));
     } catch (const std::exception& e) {
         Application->ShowException(e);
     }
@@ -403,6 +403,8 @@ void TMainForm::SetLevelChecked(TMenuItem* item, TSpeedButton* button)
     item->SetChecked(true);
     button->SetDown(true);
 }
+
+QString TMainForm::StartPictureFile() const { return ExeFolder() + QStringLiteral("Sample.bmp"); }
 
 void TMainForm::PostReset() { PostMessageA(this, WM_COMMAND, cmdReset, 0); }
 

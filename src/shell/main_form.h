@@ -184,6 +184,9 @@ public:
     // The checked level: 0 Basic, 1 Middle, 2 Advance, 3 User.
     int CheckedLevel() const;
 
+    // The picture shown at start, beside the executable.
+    virtual QString StartPictureFile() const;
+
     // The menu item with that command identifier, or null.
     TMenuItem* MenuItemOf(int command) const;
 
