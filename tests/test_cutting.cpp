@@ -160,6 +160,20 @@ private slots:
         QVERIFY(log.Messages.isEmpty());
     }
 
+    void getMaskIsTheStretchedMaskTurned()
+    {
+        // Side t gets the mask stretched over the side's length and turned t
+        // quarter turns.
+        TEdgeMasks masks({});
+        for (int turns = 0; turns < 4; ++turns) {
+            const bool across = turns % 2 != 0;
+            QImage expected = masks.GetMask(105, 0, across ? 57 : 40, across ? 40 : 57);
+            for (int t = 0; t < turns; ++t)
+                expected = TurnBitmap(expected, {});
+            QCOMPARE(masks.GetMask(105, turns, 40, 57), expected);
+        }
+    }
+
     void getMaskRefusesNegativeId()
     {
         TEdgeMasks masks({});

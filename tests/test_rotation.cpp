@@ -92,6 +92,12 @@ private slots:
             for (int x = 0; x < width; ++x)
                 QCOMPARE(dst.pixel(height - 1 - y, x), src.pixel(x, y));
 
+        // Several turns in one go are the same as one after the other.
+        const QImage thrice = TurnBitmap(TurnBitmap(dst, report), report);
+        QCOMPARE(TurnBitmapBy(src, 2, report), TurnBitmap(dst, report));
+        QCOMPARE(TurnBitmapBy(src, 3, report), thrice);
+        QCOMPARE(TurnBitmapBy(src, 4, report), src);
+
         // Three more turns give back the bitmap one started with.
         for (int i = 0; i < 3; ++i)
             dst = TurnBitmap(dst, report);
@@ -242,6 +248,17 @@ private slots:
             QCOMPARE(QPoint(piece.X + piece.BodyX, piece.Y + piece.BodyY), corner);
         }
         QVERIFY(errors.isEmpty());
+        // Several turns in one go land where single turns do.
+        for (int times = 2; times <= 3; ++times) {
+            TPieceInfo single = before, together = before;
+            for (int i = 0; i < times; ++i)
+                TurnPiece(single, cellW, cellH, report);
+            TurnPieceBy(together, times, cellW, cellH, report);
+            QCOMPARE(together.Image, single.Image);
+            QCOMPARE(together.Mask, single.Mask);
+            QCOMPARE(QList<int>({ together.BodyX, together.BodyY, together.X, together.Y, together.Turns }),
+                QList<int>({ single.BodyX, single.BodyY, single.X, single.Y, single.Turns }));
+        }
         QCOMPARE(piece.Image, before.Image);
         QCOMPARE(piece.Mask, before.Mask);
         QCOMPARE(piece.BodyX, before.BodyX);
@@ -267,6 +284,14 @@ private slots:
         // The offsets follow the unturned image's width: 60 - 0 - 30.
         QCOMPARE(piece.BodyX, 30);
         QCOMPARE(piece.BodyY, 0);
+
+        // Two turns at once end where two single turns end.
+        TPieceInfo single = piece, together = piece;
+        TurnPiece(single, 40, 30, {});
+        TurnPiece(single, 40, 30, {});
+        TurnPieceBy(together, 2, 40, 30, {});
+        QCOMPARE(QList<int>({ together.BodyX, together.BodyY, together.X, together.Y, together.Turns }),
+            QList<int>({ single.BodyX, single.BodyY, single.X, single.Y, single.Turns }));
     }
 };
 

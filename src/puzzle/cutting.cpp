@@ -58,44 +58,66 @@ QImage TEdgeMasks::GetMask(int id, int turns, int pieceWidth, int pieceHeight)
 {
     if (id < 0)
         throw EAssertionFailed(QStringLiteral("GetMask"));
+    turns &= 3;
+    const TKey key { id, turns, pieceWidth, pieceHeight };
+    if (auto made = FMade.find(key); made != FMade.end())
+        return made->second;
     const TLoaded& mask = Load(id);
     if (!mask.Ok)
         return QImage();
 
+    // The mask stretched over the side's length and a whole cell's depth
+    // (stretchW x stretchH), then turned `turns` quarter turns clockwise. Both
+    // steps are index maps, so the result is built in one go.
     const bool across = turns % 2 != 0;
-    const int width = across ? pieceHeight : pieceWidth;
-    const int height = across ? pieceWidth : pieceHeight;
-    QImage result = NewBitmap(width, height, clBlackPixel);
+    const int stretchW = across ? pieceHeight : pieceWidth;
+    const int stretchH = across ? pieceWidth : pieceHeight;
+    QImage result = NewBitmap(pieceWidth, pieceHeight, clBlackPixel);
     if (result.isNull())
         return result;
-    const std::vector<int> columns = NearestSamples(mask.Width, width);
-    const std::vector<int> rows = NearestSamples(mask.Height, height);
-    for (int y = 0; y < height; ++y) {
-        const uchar* from = mask.White.data() + size_t(rows[size_t(y)]) * size_t(mask.Width);
+    const std::vector<int> columns = NearestSamples(mask.Width, stretchW);
+    const std::vector<int> rows = NearestSamples(mask.Height, stretchH);
+    // Source offsets along both axes of the stretched mask.
+    std::vector<qsizetype> along(static_cast<size_t>(stretchW));
+    std::vector<qsizetype> deep(static_cast<size_t>(stretchH));
+    for (int u = 0; u < stretchW; ++u)
+        along[size_t(u)] = columns[size_t(u)];
+    for (int v = 0; v < stretchH; ++v)
+        deep[size_t(v)] = qsizetype(rows[size_t(v)]) * mask.Width;
+    const uchar* white = mask.White.data();
+    for (int y = 0; y < pieceHeight; ++y) {
         auto* to = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            to[x] = from[columns[size_t(x)]] ? clWhitePixel : clBlackPixel;
+        switch (turns) {
+        case 0: {
+            const uchar* from = white + deep[size_t(y)];
+            for (int x = 0; x < pieceWidth; ++x)
+                to[x] = from[along[size_t(x)]] ? clWhitePixel : clBlackPixel;
+            break;
+        }
+        case 1: {
+            const uchar* from = white + along[size_t(y)];
+            for (int x = 0; x < pieceWidth; ++x)
+                to[x] = from[deep[size_t(stretchH - 1 - x)]] ? clWhitePixel : clBlackPixel;
+            break;
+        }
+        case 2: {
+            const uchar* from = white + deep[size_t(stretchH - 1 - y)];
+            for (int x = 0; x < pieceWidth; ++x)
+                to[x] = from[along[size_t(stretchW - 1 - x)]] ? clWhitePixel : clBlackPixel;
+            break;
+        }
+        default: {
+            const uchar* from = white + along[size_t(stretchW - 1 - y)];
+            for (int x = 0; x < pieceWidth; ++x)
+                to[x] = from[deep[size_t(x)]] ? clWhitePixel : clBlackPixel;
+            break;
+        }
+        }
     }
-    for (int i = 0; i < turns; ++i)
-        result = TurnBitmap(std::move(result), FReport);
+    FMade.emplace(key, result);
     return result;
 }
 
-namespace {
-
-void FillRect(QImage& image, int x0, int y0, int x1, int y1, QRgb colour)
-{
-    x0 = std::max(x0, 0);
-    y0 = std::max(y0, 0);
-    x1 = std::min(x1, image.width());
-    y1 = std::min(y1, image.height());
-    for (int y = y0; y < y1; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        std::fill(row + x0, row + std::max(x0, x1), colour);
-    }
-}
-
-} // namespace
 
 void MakePiece(TBoard& board, int index, TEdgeMasks& masks)
 {
@@ -116,12 +138,20 @@ void MakePiece(TBoard& board, int index, TEdgeMasks& masks)
     piece.BodyY = top ? halfH : 0;
     const int w = cellW + (left ? halfW : 0) + (right ? halfW : 0);
     const int h = cellH + (top ? halfH : 0) + (bottom ? halfH : 0);
-    piece.Image = NewBitmap(w, h, clBlackPixel);
-    piece.Mask = NewBitmap(w, h, clBlackPixel);
+    // Every pixel of Image is copied from the picture below.
+    piece.Image = w > 0 && h > 0 ? QImage(w, h, QImage::Format_RGB32) : QImage();
+    piece.Mask = w > 0 && h > 0 ? QImage(w, h, QImage::Format_RGB32) : QImage();
 
     // The body with every margin strip beside it; the margin corners stay out.
-    FillRect(piece.Mask, 0, piece.BodyY, w, piece.BodyY + cellH, clWhitePixel);
-    FillRect(piece.Mask, piece.BodyX, 0, piece.BodyX + cellW, h, clWhitePixel);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(piece.Mask.scanLine(y));
+        if (y >= piece.BodyY && y < piece.BodyY + cellH) {
+            std::fill(line, line + w, clWhitePixel);
+        } else {
+            std::fill(line, line + w, clBlackPixel);
+            std::fill(line + piece.BodyX, line + piece.BodyX + cellW, clWhitePixel);
+        }
+    }
 
     const int atX[4] = { piece.BodyX, piece.BodyX + halfW, piece.BodyX, piece.BodyX - halfW };
     const int atY[4] = { piece.BodyY - halfH, piece.BodyY, piece.BodyY + halfH, piece.BodyY };

@@ -12,10 +12,11 @@
 
 #include <QImage>
 #include <map>
+#include <tuple>
 #include <vector>
 
-// The edge masks of one cut: each is loaded once, and one that cannot be
-// loaded is reported once, however many sides ask for it.
+// The edge masks of one cut: each is loaded and fitted to a side once, and
+// one that cannot be loaded is reported once, however many sides ask for it.
 class TEdgeMasks {
 public:
     explicit TEdgeMasks(TErrorReport report);
@@ -38,6 +39,9 @@ private:
 
     TErrorReport FReport;
     std::map<int, TLoaded> FLoaded;
+    // Made masks are kept for the other sides that ask for the same.
+    using TKey = std::tuple<int, int, int, int>; // id, turns, width, height
+    std::map<TKey, QImage> FMade;
 };
 
 // Nearest-neighbour sampling of `from` pixels onto `to` pixels. The picks are

@@ -78,9 +78,8 @@ void GeneratePuzzle(TBoard* board, int maskModal, TRandom& random, const TGenera
 
     for (int k = 0; k < count; ++k) {
         step();
-        const int turns = random.Below(4);
-        for (int t = 0; t < turns; ++t)
-            TurnPiece(b.FPieces[size_t(k)], b.FPieceWidth, b.FPieceHeight, hooks.ShowError);
+        // r mod 4 quarter turns, the pixels moved in one go.
+        TurnPieceBy(b.FPieces[size_t(k)], random.Below(4), b.FPieceWidth, b.FPieceHeight, hooks.ShowError);
     }
 
     if (hooks.Invalidate)

@@ -25,17 +25,10 @@ void TurnWhole(const TPixelRows& src, const TPixelRows& dst)
         for (int x0 = 0; x0 < src.Width; x0 += Tile) {
             const int x1 = std::min(x0 + Tile, src.Width);
             for (int y = y0; y < y1; ++y) {
-                const uchar* s = src.Row(y);
-                const qsizetype to = qsizetype(lastColumn - y) * Bytes;
-                for (int x = x0; x < x1; ++x) {
-                    if constexpr (Bytes == 4) {
-                        quint32 v;
-                        std::memcpy(&v, s + qsizetype(x) * 4, 4);
-                        std::memcpy(dst.Row(x) + to, &v, 4);
-                    } else {
-                        std::memcpy(dst.Row(x) + to, s + qsizetype(x) * Bytes, Bytes);
-                    }
-                }
+                const uchar* s = src.Row(y) + qsizetype(x0) * Bytes;
+                uchar* d = dst.Row(x0) + qsizetype(lastColumn - y) * Bytes;
+                for (int x = x0; x < x1; ++x, s += Bytes, d += dst.BytesPerLine)
+                    std::memcpy(d, s, Bytes);
             }
         }
     }
@@ -166,18 +159,100 @@ QImage TurnBitmap(QImage src, const TErrorReport& report)
     }
 }
 
+namespace {
+
+// Half and three-quarter turns of whole-byte pixels in one pass.
+template <int Bytes>
+void TurnWholeBy(const QImage& src, QImage& dst, int times)
+{
+    const int w = src.width(), h = src.height();
+    if (times == 2) {
+        for (int y = 0; y < h; ++y) {
+            const uchar* s = src.constScanLine(y);
+            uchar* d = dst.scanLine(h - 1 - y) + qsizetype(w - 1) * Bytes;
+            for (int x = 0; x < w; ++x, s += Bytes, d -= Bytes)
+                std::memcpy(d, s, Bytes);
+        }
+        return;
+    }
+    // Three quarter turns: (x, y) lands at (y, w - 1 - x).
+    constexpr int Tile = 32;
+    const qsizetype line = dst.bytesPerLine();
+    for (int y0 = 0; y0 < h; y0 += Tile) {
+        const int y1 = std::min(y0 + Tile, h);
+        for (int x0 = 0; x0 < w; x0 += Tile) {
+            const int x1 = std::min(x0 + Tile, w);
+            for (int y = y0; y < y1; ++y) {
+                const uchar* s = src.constScanLine(y) + qsizetype(x0) * Bytes;
+                uchar* d = dst.scanLine(w - 1 - x0) + qsizetype(y) * Bytes;
+                for (int x = x0; x < x1; ++x, s += Bytes, d -= line)
+                    std::memcpy(d, s, Bytes);
+            }
+        }
+    }
+}
+
+} // namespace
+
+QImage TurnBitmapBy(QImage src, int times, const TErrorReport& report)
+{
+    times &= 3;
+    const int depth = src.depth();
+    if (times < 2 || src.isNull() || src.width() == 0 || src.height() == 0
+        || (depth != 8 && depth != 16 && depth != 24 && depth != 32)) {
+        for (int i = 0; i < times; ++i)
+            src = TurnBitmap(std::move(src), report);
+        return src;
+    }
+    const QSize size = times == 2 ? src.size() : src.size().transposed();
+    QImage dst(size, src.format());
+    if (dst.isNull()) {
+        if (report)
+            report(EInvalidGraphic(QStringLiteral("Out of memory for a %1 x %2 bitmap").arg(size.width()).arg(size.height())));
+        return src;
+    }
+    if (src.colorCount() > 0)
+        dst.setColorTable(src.colorTable());
+    switch (depth) {
+    case 8: TurnWholeBy<1>(src, dst, times); break;
+    case 16: TurnWholeBy<2>(src, dst, times); break;
+    case 24: TurnWholeBy<3>(src, dst, times); break;
+    default: TurnWholeBy<4>(src, dst, times); break;
+    }
+    Dormant(dst);
+    return dst;
+}
+
 void TurnPiece(TPieceInfo& piece, int pieceWidth, int pieceHeight, const TErrorReport& report)
 {
-    piece.Image = TurnBitmap(std::move(piece.Image), report);
-    piece.Mask = TurnBitmap(std::move(piece.Mask), report);
+    TurnPieceBy(piece, 1, pieceWidth, pieceHeight, report);
+}
 
+void TurnPieceBy(TPieceInfo& piece, int times, int pieceWidth, int pieceHeight, const TErrorReport& report)
+{
+    times &= 3;
+    if (times == 0)
+        return;
+    const QSize before = piece.Image.size();
+    const qint64 unturned = piece.Image.cacheKey();
+    piece.Image = TurnBitmapBy(std::move(piece.Image), times, report);
+    piece.Mask = TurnBitmapBy(std::move(piece.Mask), times, report);
+    // Step by step, each quarter turn seeing the image width it would have
+    // had after it (or the old one, when the image could not be turned).
+    const bool turned = piece.Image.cacheKey() != unturned;
+    for (int i = 1; i <= times; ++i)
+        MoveTurnedBody(piece, turned && i % 2 ? before.height() : before.width(), pieceWidth, pieceHeight);
+}
+
+void MoveTurnedBody(TPieceInfo& piece, int imageWidth, int pieceWidth, int pieceHeight)
+{
     const int bx = piece.BodyX;
     const int by = piece.BodyY;
     const int bodyHeight = piece.Turns % 2 == 0 ? pieceHeight : pieceWidth;
     piece.Turns = (piece.Turns + 1) % 4;
     // The margin below the body now lies to its left, the one on the left
     // above it; the body's top-left corner stays where it was.
-    piece.BodyX = piece.Image.width() - by - bodyHeight;
+    piece.BodyX = imageWidth - by - bodyHeight;
     piece.BodyY = bx;
     piece.X += bx - piece.BodyX;
     piece.Y += by - piece.BodyY;

@@ -53,3 +53,12 @@ QImage TurnBitmap(QImage src, const TErrorReport& report);
 // both bitmaps, Turns, the body offsets and the position. pieceWidth and
 // pieceHeight are the grid cell's size (the upright body).
 void TurnPiece(TPieceInfo& piece, int pieceWidth, int pieceHeight, const TErrorReport& report);
+
+// The same as `times` quarter turns one after the other, with the pixels
+// moved once.
+QImage TurnBitmapBy(QImage src, int times, const TErrorReport& report);
+void TurnPieceBy(TPieceInfo& piece, int times, int pieceWidth, int pieceHeight, const TErrorReport& report);
+
+// What one quarter turn does to Turns, the body offsets and the position,
+// given the width of the image after that turn.
+void MoveTurnedBody(TPieceInfo& piece, int imageWidth, int pieceWidth, int pieceHeight);
