@@ -1,0 +1,7 @@
+#include "puzzle/random.h"
+
+TRandom& GameRandom()
+{
+    static TRandom random;
+    return random;
+}

@@ -1,0 +1,292 @@
+// The game's random generator and puzzle generation.
+
+#include "platform/bitmap.h"
+#include "platform/errors.h"
+#include "platform/gauge.h"
+#include "puzzle/cutting.h"
+#include "puzzle/generate.h"
+#include "puzzle/random.h"
+#include "puzzle/rotation.h"
+#include "puzzle_fixture.h"
+#include "shell/main_form.h"
+#include "store/infobank.h"
+#include "testsupport.h"
+
+#include <QtTest>
+#include <algorithm>
+
+namespace {
+
+// Hooks that record what generation does with its surroundings.
+struct TRecorder {
+    QStringList Calls;
+    QList<int> Progress;
+    TErrorLog Log;
+    int Invalidated = 0;
+    uint32_t Seconds = 1000;
+    std::function<void()> OnClock;
+
+    TGenerateHooks Hooks()
+    {
+        TGenerateHooks hooks;
+        hooks.SetGaugeMax = [this](int v) { Calls << QStringLiteral("max %1").arg(v); };
+        hooks.SetGaugeMin = [this](int v) { Calls << QStringLiteral("min %1").arg(v); };
+        hooks.SetGaugeProgress = [this](int v) { Progress << v; };
+        hooks.ShowError = Log.Report();
+        hooks.Clock = [this] {
+            Calls << QStringLiteral("clock");
+            if (OnClock)
+                OnClock();
+            return Seconds;
+        };
+        hooks.Invalidate = [this] { ++Invalidated; };
+        return hooks;
+    }
+};
+
+const TPieceInfo& PieceOf(const TBoard& board, int home)
+{
+    return *std::find_if(board.FPieces.begin(), board.FPieces.end(),
+        [home](const TPieceInfo& p) { return p.HomeIndex == home; });
+}
+
+} // namespace
+
+class TestGenerate : public QObject {
+    Q_OBJECT
+
+private slots:
+    void generatorStartsAtOneAndDrawsThePinnedSequence()
+    {
+        // Nothing in the program has drawn yet.
+        QCOMPARE(GameRandom().State(), quint64(1));
+        TRandom random;
+        QCOMPARE(random.Draw(), 346);
+        QCOMPARE(random.Draw(), 13854878);
+        QCOMPARE(random.Draw(), 1621890440);
+        QCOMPARE(random.Draw(), 816282396);
+        random.Seed(0xFFFFFFFFu);
+        QCOMPARE(random.State(), quint64(0xFFFFFFFFu));
+        QVERIFY(random.Below(7) >= 0);
+    }
+
+    void firstPuzzleAfterStartHasFixedEdges()
+    {
+        TBoard board = BoardOf(NumberedPicture(499, 376), 4, 3);
+        TRandom random;
+        TRecorder recorder;
+        GeneratePuzzle(&board, 0, random, recorder.Hooks());
+        QCOMPARE(PieceOf(board, 0).Edges[1], 102);
+        QCOMPARE(PieceOf(board, 0).Edges[2], 106);
+        QCOMPARE(PieceOf(board, 1).Edges[3], 103);
+        QCOMPARE(PieceOf(board, 1).Edges[1], 100);
+        QCOMPARE(PieceOf(board, 1).Edges[2], 104);
+        QCOMPARE(PieceOf(board, 4).Edges[0], 107);
+        QVERIFY(recorder.Log.Messages.isEmpty());
+    }
+
+    void twoByTwoDrawsFourEdgesThenSeeds()
+    {
+        TBoard board = BoardOf(NumberedPicture(100, 80), 2, 2);
+        TRandom random;
+        TRandom expected;
+        for (int i = 0; i < 4; ++i)
+            expected.Draw();
+        TRecorder recorder;
+        quint64 stateAtClock = 0;
+        recorder.OnClock = [&] { stateAtClock = random.State(); };
+        GeneratePuzzle(&board, 1, random, recorder.Hooks());
+        QCOMPARE(recorder.Calls.count(QStringLiteral("clock")), 1);
+        QCOMPARE(stateAtClock, expected.State());
+        // Shuffle and turns draw 2 x 4 numbers from the seed.
+        TRandom after;
+        after.Seed(recorder.Seconds);
+        for (int i = 0; i < 8; ++i)
+            after.Draw();
+        QCOMPARE(random.State(), after.State());
+    }
+
+    void shuffleAndTurnsFollowTheSeed()
+    {
+        // Whatever came before, the same second gives the same order and turns.
+        auto run = [](int warmup) {
+            TBoard board = BoardOf(NumberedPicture(200, 150), 4, 3);
+            TRandom random;
+            for (int i = 0; i < warmup; ++i)
+                random.Draw();
+            TRecorder recorder;
+            recorder.Seconds = 777;
+            GeneratePuzzle(&board, 2, random, recorder.Hooks());
+            QList<int> order;
+            for (const TPieceInfo& p : board.FPieces)
+                order << p.HomeIndex << p.Turns;
+            return order;
+        };
+        QCOMPARE(run(0), run(5));
+    }
+
+    void everyLevelKeepsTheInvariants_data()
+    {
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("maskModal");
+        QTest::newRow("basic") << 4 << 3 << 0;
+        QTest::newRow("middle") << 8 << 6 << 1;
+        QTest::newRow("advance") << 12 << 9 << 2;
+        QTest::newRow("largest") << 12 << 12 << 3;
+        QTest::newRow("high picture") << 3 << 4 << 0;
+        QTest::newRow("2 x 2") << 2 << 2 << 2;
+        QTest::newRow("one column") << 1 << 5 << 0;
+        QTest::newRow("one cell") << 1 << 1 << 0;
+    }
+
+    void everyLevelKeepsTheInvariants()
+    {
+        QFETCH(int, cols);
+        QFETCH(int, rows);
+        QFETCH(int, maskModal);
+        const QImage picture = NumberedPicture(499, 376);
+        TBoard board = BoardOf(picture, cols, rows);
+        TRandom random;
+        TRecorder recorder;
+        GeneratePuzzle(&board, maskModal, random, recorder.Hooks());
+        const int count = cols * rows;
+        QCOMPARE(board.FPieceCount, count);
+        QCOMPARE(int(board.FPieces.size()), count);
+        QVERIFY(recorder.Log.Messages.isEmpty());
+        QCOMPARE(recorder.Invalidated, 1);
+
+        // The gauge: range set first, then one step per piece in four passes.
+        QCOMPARE(recorder.Calls.mid(0, 2), (QStringList { QStringLiteral("max %1").arg(4 * count), QStringLiteral("min 0") }));
+        QCOMPARE(recorder.Progress.size(), 4 * count + 1);
+        for (int i = 0; i < recorder.Progress.size(); ++i)
+            QCOMPARE(recorder.Progress[i], i);
+
+        // An upright cut of the same board for invariant 6.
+        TBoard upright = board;
+        for (TPieceInfo& p : upright.FPieces)
+            p = TPieceInfo { QImage(), QImage(), p.HomeIndex, psInDrawer, 0, 0, 0, 0, 0, { p.Edges[0], p.Edges[1], p.Edges[2], p.Edges[3] } };
+        std::sort(upright.FPieces.begin(), upright.FPieces.end(),
+            [](const TPieceInfo& a, const TPieceInfo& b) { return a.HomeIndex < b.HomeIndex; });
+        TEdgeMasks masks({});
+        std::vector<int> seen(size_t(count), 0);
+        const int W = board.FPieceWidth, H = board.FPieceHeight;
+        for (int i = 0; i < count; ++i) {
+            const TPieceInfo& p = board.FPieces[size_t(i)];
+            QVERIFY(p.HomeIndex >= 0 && p.HomeIndex < count);
+            ++seen[size_t(p.HomeIndex)];
+            QCOMPARE(p.State, psInDrawer);
+            QVERIFY(p.Turns >= 0 && p.Turns < 4);
+            const int col = p.HomeIndex % cols, row = p.HomeIndex / cols;
+            // 1: straight sides exactly on the border.
+            QCOMPARE(p.Edges[0] < 0, row == 0);
+            QCOMPARE(p.Edges[2] < 0, row == rows - 1);
+            QCOMPARE(p.Edges[3] < 0, col == 0);
+            QCOMPARE(p.Edges[1] < 0, col == cols - 1);
+            // 2: neighbours fit, with ids of the chosen set.
+            if (col < cols - 1) {
+                QCOMPARE(p.Edges[1] ^ 1, PieceOf(board, p.HomeIndex + 1).Edges[3]);
+                QCOMPARE((p.Edges[1] - 100) / 8, maskModal);
+            }
+            if (row < rows - 1)
+                QCOMPARE(p.Edges[2] ^ 1, PieceOf(board, p.HomeIndex + cols).Edges[0]);
+            // 5: size and body offset by turns.
+            const int mT = p.Edges[0] >= 0 ? H / 2 : 0, mR = p.Edges[1] >= 0 ? W / 2 : 0;
+            const int mB = p.Edges[2] >= 0 ? H / 2 : 0, mL = p.Edges[3] >= 0 ? W / 2 : 0;
+            const QSize size(mL + W + mR, mT + H + mB);
+            const QPoint bodies[4] = { { mL, mT }, { mB, mL }, { mR, mB }, { mT, mR } };
+            QCOMPARE(p.Image.size(), p.Turns % 2 ? size.transposed() : size);
+            QCOMPARE(p.Mask.size(), p.Image.size());
+            QCOMPARE(QPoint(p.BodyX, p.BodyY), bodies[p.Turns]);
+            // 6: the upright cut, turned.
+            MakePiece(upright, p.HomeIndex, masks);
+            TPieceInfo expected = upright.FPieces[size_t(p.HomeIndex)];
+            for (int t = 0; t < p.Turns; ++t)
+                TurnPiece(expected, W, H, {});
+            QCOMPARE(p.Mask, expected.Mask);
+            QCOMPARE(p.Image, expected.Image);
+        }
+        QVERIFY(std::all_of(seen.begin(), seen.end(), [](int n) { return n == 1; }));
+    }
+
+    void oneCellIsOneWholePiece()
+    {
+        const QImage picture = NumberedPicture(61, 47);
+        TBoard board = BoardOf(picture, 1, 1);
+        TRandom random;
+        TRecorder recorder;
+        GeneratePuzzle(&board, 0, random, recorder.Hooks());
+        QCOMPARE(board.FPieces.size(), size_t(1));
+        const TPieceInfo& p = board.FPieces[0];
+        QCOMPARE(p.BodyX, 0);
+        QCOMPARE(p.BodyY, 0);
+        QImage expected = picture;
+        for (int t = 0; t < p.Turns; ++t)
+            expected = TurnBitmap(expected, {});
+        QCOMPARE(p.Image, expected);
+        QCOMPARE(p.Mask, NewBitmap(expected.width(), expected.height(), clWhitePixel));
+    }
+
+    void noBoardIsAnAssertion()
+    {
+        TRandom random;
+        TRecorder recorder;
+        try {
+            GeneratePuzzle(nullptr, 0, random, recorder.Hooks());
+            QFAIL("no error raised");
+        } catch (const EAssertionFailed& e) {
+            QCOMPARE(e.Message(), QStringLiteral("FBoxBitmap is empry"));
+        }
+        QVERIFY(recorder.Calls.isEmpty());
+        QCOMPARE(random.State(), quint64(1));
+    }
+
+    void missingMaskSetIsReportedOncePerMask()
+    {
+        TBoard board = BoardOf(NumberedPicture(300, 300), 6, 6);
+        TRandom random;
+        TRecorder recorder;
+        GeneratePuzzle(&board, 5, random, recorder.Hooks());
+        QSet<int> ids;
+        for (const TPieceInfo& p : board.FPieces)
+            for (int e : p.Edges)
+                if (e >= 0)
+                    ids.insert(e);
+        QCOMPARE(recorder.Log.Messages.size(), ids.size());
+        QCOMPARE(int(board.FPieces.size()), 36);
+        // Cutting went on: the pieces keep their whole margin strips.
+        for (const TPieceInfo& p : board.FPieces)
+            QCOMPARE(p.Mask.pixel(p.BodyX + 25, 0), clWhitePixel);
+    }
+
+    void mainWindowGeneratesWithItsGauge()
+    {
+        TTestEnvironment environment;
+        Infobank::MaskModal = 0;
+        TMainForm form;
+        form.Board.FBoxBitmap = NumberedPicture(499, 376);
+        form.Board.SetGrid(4, 3);
+        form.FRunning = true;
+        form.GeneratePuzzle();
+        QVERIFY(!form.FRunning);
+        QCOMPARE(form.Board.FPieceCount, 12);
+        QCOMPARE(form.PercentPie->MaxValue(), 48);
+        QCOMPARE(form.PercentPie->MinValue(), 0);
+        QCOMPARE(form.PercentPie->Progress(), 48);
+        QVERIFY(environment.Errors.isEmpty());
+
+        // The form's own cutting operations report through the error box.
+        QVERIFY(form.GetMask(140, 0).isNull());
+        QCOMPARE(environment.Errors.size(), 1);
+        QCOMPARE(form.GetMask(100, 1).size(), QSize(124, 125));
+        QVERIFY_THROWS_EXCEPTION(EAssertionFailed, form.GetMask(-1, 0));
+        TPieceInfo piece = form.Board.FPieces[0];
+        const int turns = piece.Turns;
+        form.TurnPiece(piece);
+        QCOMPARE(piece.Turns, (turns + 1) % 4);
+        QCOMPARE(form.TurnBitmap(QImage(3, 2, QImage::Format_RGB32)).size(), QSize(2, 3));
+    }
+};
+
+QTEST_MAIN(TestGenerate)
+#include "test_generate.moc"
