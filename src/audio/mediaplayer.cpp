@@ -19,10 +19,10 @@ namespace {
 
 const char* const DefaultSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-// A play from the start that ends sooner than this counts as ending at once.
-// FluidSynth keeps a tune alive for its release tail after the last note, so
-// real music never comes near it.
-constexpr qint64 QuickEndMs = 1500;
+// A play from the start that ends within this much playing time counts as
+// ending at once. FluidSynth holds even an empty tune for its release tail
+// of two to three seconds; a real tune lasts far longer.
+constexpr qint64 QuickEndMs = 4000;
 // That many quick ends in a row and the tune is not started again.
 constexpr int QuickEndLimit = 2;
 
@@ -252,7 +252,6 @@ void TMediaPlayer::Play()
         MixerOwner = this;
         FStarted = true;
         FPlayedMs = 0;
-        FFromStart.start();
     } else {
         Mix_ResumeMusic();
     }
@@ -280,11 +279,12 @@ void TMediaPlayer::Stop()
 void TMediaPlayer::MusicEnded()
 {
     const bool wasPlaying = FMode == mpPlaying;
+    const qint64 played = FPlayedMs + (wasPlaying ? FSince.elapsed() : 0);
     FAtEnd = true;
     FMode = mpStopped;
     FPlayedMs = qint64(FLengthMs);
     if (wasPlaying) {
-        if (FFromStart.isValid() && FFromStart.elapsed() < QuickEndMs)
+        if (played < QuickEndMs)
             ++FQuickEnds;
         else
             FQuickEnds = 0;

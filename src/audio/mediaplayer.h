@@ -60,6 +60,5 @@ private:
     double FLengthMs = 0;
     qint64 FPlayedMs = 0;       // position when last stopped
     QElapsedTimer FSince;       // running while playing
-    QElapsedTimer FFromStart;   // since the last play from the start
     int FQuickEnds = 0;         // plays in a row that ended as soon as they began
 };
