@@ -51,6 +51,9 @@ bool EnsureAudio()
     // Ctrl+C and kill must reach the game, not SDL's quit event queue,
     // which nobody reads here.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A cut-off WAV is a broken file: the beep stands in for it rather than
+    // whatever part of it survived.
+    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
 
     if (OpenMixer()) {
         const char* driver = SDL_GetCurrentAudioDriver();

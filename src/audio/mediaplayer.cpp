@@ -19,11 +19,14 @@ namespace {
 
 const char* const DefaultSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-// A play from the start that ends within this much playing time counts as
-// ending at once. FluidSynth holds even an empty tune for its release tail
-// of two to three seconds; a real tune lasts far longer.
-constexpr qint64 QuickEndMs = 4000;
-// That many quick ends in a row and the tune is not started again.
+// A play from the start ends "at once" when it ends within AtOnceMs of
+// playing time, or within EmptyTailMs for a tune of less than EmptyTuneMs of
+// music: FluidSynth holds even an empty tune for a release tail of two to
+// three seconds. That many such ends in a row and the tune is not started
+// again, so a tune that cannot really play never cycles through the notice.
+constexpr qint64 AtOnceMs = 2000;
+constexpr qint64 EmptyTailMs = 5000;
+constexpr double EmptyTuneMs = 500;
 constexpr int QuickEndLimit = 2;
 
 // Bumped whenever the game itself starts, replaces or frees the mixer's tune,
@@ -284,7 +287,7 @@ void TMediaPlayer::MusicEnded()
     FMode = mpStopped;
     FPlayedMs = qint64(FLengthMs);
     if (wasPlaying) {
-        if (played < QuickEndMs)
+        if (played < AtOnceMs || (FLengthMs < EmptyTuneMs && played < EmptyTailMs))
             ++FQuickEnds;
         else
             FQuickEnds = 0;
