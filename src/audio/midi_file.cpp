@@ -67,11 +67,13 @@ bool ReadTrack(const uchar* p, const uchar* end, int trackNo, std::map<uint64_t,
                 ++notes;
             p += size;
         } else if (status == 0xF0 || status == 0xF7) {
+            running = 0; // system exclusive and meta events end running status
             uint32_t length = 0;
             if (!ReadVlq(p, end, length) || uint32_t(end - p) < length)
                 return cut();
             p += length;
         } else if (status == 0xFF) {
+            running = 0;
             if (p >= end)
                 return cut();
             const uchar type = *p++;
