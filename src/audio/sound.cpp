@@ -1,8 +1,140 @@
 #include "audio/sound.h"
 
+#include "audio/audio_device.h"
+#include "audio/effects.h"
+#include "audio/wave_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr int EffectChannel = 0;
+
+Mix_Chunk* BeepChunk = nullptr;    // kept for the whole run
+Mix_Chunk* CurrentChunk = nullptr; // the last file played, freed when replaced
+QString LastFile;
+bool LastWasBeep = false;
+int Started = 0;
+bool ShutdownRegistered = false;
+
+// A short soft two-tone chime, made here so that the game never depends on a
+// file for it.
+QByteArray BeepWave()
+{
+    constexpr int rate = 22050;
+    constexpr double seconds = 0.16;
+    const int n = int(rate * seconds);
+    std::vector<double> s(size_t(n), 0.0);
+    for (int i = 0; i < n; ++i) {
+        const double t = double(i) / rate;
+        const double f = t < 0.07 ? 880.0 : 660.0;
+        const double attack = std::min(1.0, t / 0.004);
+        const double release = std::min(1.0, (seconds - t) / 0.03);
+        s[size_t(i)] = 0.45 * attack * release * std::sin(2 * M_PI * f * t);
+    }
+    return MakeWaveFile(ToPcm16(s), rate);
+}
+
+void FreeChunks()
+{
+    Mix_HaltChannel(EffectChannel);
+    if (CurrentChunk)
+        Mix_FreeChunk(CurrentChunk);
+    CurrentChunk = nullptr;
+    if (BeepChunk)
+        Mix_FreeChunk(BeepChunk);
+    BeepChunk = nullptr;
+    ShutdownRegistered = false;
+}
+
+Mix_Chunk* Beep()
+{
+    if (!BeepChunk) {
+        static const QByteArray wave = BeepWave();
+        BeepChunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wave.constData(), int(wave.size())), 1);
+    }
+    return BeepChunk;
+}
+
+// The file's sound, or null when it cannot be found or decoded. SDL's error
+// would not name the file, and nothing is reported anyway: the beep stands in.
+Mix_Chunk* LoadEffect(const QString& name)
+{
+    if (name.isEmpty() || !QFileInfo(name).isFile())
+        return nullptr;
+    Mix_Chunk* chunk = Mix_LoadWAV(QFile::encodeName(name).constData());
+    if (chunk && chunk->alen == 0) {
+        // A header without samples would end before anyone hears it.
+        Mix_FreeChunk(chunk);
+        chunk = nullptr;
+    }
+    return chunk;
+}
+
+// Length of a chunk at the device's format, in milliseconds.
+Uint32 ChunkMs(const Mix_Chunk* chunk)
+{
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (!Mix_QuerySpec(&freq, &format, &channels) || freq <= 0 || channels <= 0)
+        return 0;
+    const Uint32 frameBytes = Uint32(SDL_AUDIO_BITSIZE(format) / 8 * channels);
+    return Uint32(uint64_t(chunk->alen) / frameBytes * 1000 / Uint32(freq));
+}
+
+} // namespace
+
 bool sndPlaySoundA(const QString& soundName, unsigned flags)
 {
-    Q_UNUSED(soundName);
-    Q_UNUSED(flags);
-    return false;
+    if (!Audio::EnsureAudio())
+        return false;
+    if (!ShutdownRegistered) {
+        Audio::AddShutdownHandler(FreeChunks);
+        ShutdownRegistered = true;
+    }
+
+    // Whatever still sounds is cut off before its chunk may be freed.
+    Mix_HaltChannel(EffectChannel);
+    if (CurrentChunk) {
+        Mix_FreeChunk(CurrentChunk);
+        CurrentChunk = nullptr;
+    }
+
+    Mix_Chunk* chunk = LoadEffect(soundName);
+    const bool found = chunk != nullptr;
+    if (found) {
+        CurrentChunk = chunk;
+        LastFile = soundName;
+    } else {
+        chunk = Beep();
+        LastFile.clear();
+    }
+    LastWasBeep = !found;
+    ++Started;
+    if (!chunk || Mix_PlayChannel(EffectChannel, chunk, 0) < 0)
+        return false;
+
+    if ((flags & SND_ASYNC) == 0) {
+        // Held here until the sound is over; the limit only guards against a
+        // device that stopped pulling samples.
+        const Uint32 limit = SDL_GetTicks() + ChunkMs(chunk) + 2000;
+        while (Mix_Playing(EffectChannel) && !SDL_TICKS_PASSED(SDL_GetTicks(), limit))
+            SDL_Delay(5);
+    }
+    return found;
 }
+
+namespace Audio {
+
+bool EffectSounding() { return CurrentChunk || BeepChunk ? Mix_Playing(EffectChannel) != 0 : false; }
+QString LastEffectFile() { return LastFile; }
+bool LastEffectWasBeep() { return LastWasBeep; }
+int EffectsStarted() { return Started; }
+
+} // namespace Audio

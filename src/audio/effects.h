@@ -1,0 +1,19 @@
+#pragma once
+// What the effect channel is doing, for the tests and for anyone who has to
+// know whether an effect still sounds.
+
+#include <QString>
+
+namespace Audio {
+
+// An effect is sounding on the one effect channel.
+bool EffectSounding();
+// The file of the last effect started, empty when it was the built-in beep.
+QString LastEffectFile();
+// The last effect started was the built-in beep (empty name, missing or
+// undecodable file).
+bool LastEffectWasBeep();
+// How many effects (beeps included) have been started in this run.
+int EffectsStarted();
+
+} // namespace Audio

@@ -1,0 +1,336 @@
+// The background music: opening, play with its completion notice, stop that
+// keeps the position, the music switch and the reopening of a changed file,
+// and files that are no tunes at all.
+
+#include "audio/mediaplayer.h"
+#include "audio/midi_writer.h"
+#include "platform/errors.h"
+#include "shell/main_form.h"
+#include "store/infobank.h"
+#include "testsupport.h"
+
+#include <QtTest>
+
+#include <SDL_mixer.h>
+
+namespace {
+
+// A tune of notes a quarter second each at 120 beats a minute.
+QByteArray Tune(int notes)
+{
+    TMidiTrack track;
+    track.Tempo(0, 120);
+    track.Program(0, 0, 0);
+    for (int i = 0; i < notes; ++i)
+        track.Note(uint32_t(i * 240), 230, 0, 60 + (i * 5) % 24, 90);
+    return MakeMidiFile(0, 480, { track });
+}
+
+} // namespace
+
+class TestMusic : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FDir;
+
+    QString Path(const QString& name) const { return FDir.filePath(name); }
+
+    void WriteFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(Path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // The settings a main window finds when it is created.
+    static void StoreSettings(const QString& music, bool musicOn)
+    {
+        Infobank::LoadSettings();
+        Infobank::MusicBackground = music;
+        Infobank::MusicOn = musicOn;
+        Infobank::SaveSettings();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FDir.isValid());
+        WriteFile(QStringLiteral("short.mid"), Tune(6));   // 1.5 s of notes
+        WriteFile(QStringLiteral("long.mid"), Tune(120));  // 30 s of notes
+        WriteFile(QStringLiteral("other.mid"), Tune(40));
+        WriteFile(QStringLiteral("empty.mid"), MakeMidiFile(0, 480, { TMidiTrack() }));
+        WriteFile(QStringLiteral("text.mid"), "Just some words, no music.\n");
+        WriteFile(QStringLiteral("nothing.mid"), QByteArray());
+        WriteFile(QStringLiteral("cut.mid"), Tune(40).left(200));
+        QByteArray garbage("MThd\0\0\0\6\0\1\0\1\1\xE0MTrk\0\0\0\x08", 22);
+        garbage += QByteArray("\x00\xF4\x01\x02\x00\xFF\x2F\x00", 8);
+        WriteFile(QStringLiteral("garbage.mid"), garbage);
+        TMidiTrack a, b;
+        a.Note(0, 480, 0, 60, 90);
+        b.Note(0, 480, 0, 64, 90);
+        QByteArray type2 = MakeMidiFile(1, 480, { a, b });
+        type2[9] = 2;
+        WriteFile(QStringLiteral("type2.mid"), type2);
+    }
+
+    void playAndStopNeedAnOpenFile()
+    {
+        TMediaPlayer player;
+        QCOMPARE(player.Mode(), mpNotReady);
+        QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, player.Play());
+        QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, player.Stop());
+    }
+
+    void filesThatAreNoTunesFailAtOpen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << Path(QStringLiteral("missing.mid")) << QStringLiteral("cannot be found");
+        QTest::newRow("text") << Path(QStringLiteral("text.mid")) << QStringLiteral("not a MIDI file");
+        QTest::newRow("empty file") << Path(QStringLiteral("nothing.mid")) << QStringLiteral("empty");
+        QTest::newRow("cut short") << Path(QStringLiteral("cut.mid")) << QString();
+        QTest::newRow("illegal status") << Path(QStringLiteral("garbage.mid")) << QStringLiteral("0xf4");
+        QTest::newRow("format 2") << Path(QStringLiteral("type2.mid")) << QStringLiteral("format 2");
+        QTest::newRow("a folder") << FDir.path() << QStringLiteral("cannot be found");
+    }
+    void filesThatAreNoTunesFailAtOpen()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        TMediaPlayer player;
+        player.FileName = name;
+        try {
+            player.Open();
+            QFAIL("Open accepted it");
+        } catch (const EMCIDeviceError& e) {
+            QVERIFY2(e.Message().contains(name), qPrintable(e.Message()));
+            QVERIFY2(e.Message().contains(reason), qPrintable(e.Message()));
+        }
+        QCOMPARE(player.Mode(), mpNotReady);
+        QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, player.Play());
+    }
+
+    // Open fails on a missing file: an error box naming it at creation, one
+    // at the first play when the switch is on, one at each use of the switch;
+    // the switch itself still turns.
+    void aMissingTuneGivesErrorBoxesAndTheGameGoesOn()
+    {
+        TTestEnvironment env;
+        const QString missing = Path(QStringLiteral("gone/music.mid"));
+        StoreSettings(missing, true);
+        TMainForm form;
+        QCOMPARE(env.Errors.size(), 1);
+        QVERIFY(env.Errors[0].contains(missing));
+        form.FormShow();
+        QCOMPARE(env.Errors.size(), 2);
+        form.CmMusic->Click();
+        QVERIFY(!form.CmMusic->Checked());
+        QVERIFY(!form.MusicBtn->Down());
+        form.MusicBtn->Click();
+        QVERIFY(form.CmMusic->Checked());
+        QVERIFY(form.MusicBtn->Down());
+        QCOMPARE(env.Errors.size(), 4);
+        QCOMPARE(env.Errors[3], QStringLiteral("No MCI device open."));
+    }
+
+    // The tune plays to its end; its notice, with the switch on, starts it
+    // over from the beginning, and so on.
+    void theTuneLoopsWhileTheSwitchIsOn()
+    {
+        TTestEnvironment env;
+        StoreSettings(Path(QStringLiteral("short.mid")), true);
+        TMainForm form;
+        QSignalSpy notices(form.BackMusic, &TMediaPlayer::Notify);
+        form.FormShow();
+        QCOMPARE(form.BackMusic->Mode(), mpPlaying);
+        for (int round = 1; round <= 2; ++round) {
+            QTRY_COMPARE_WITH_TIMEOUT(notices.size(), round, 20000);
+            QCOMPARE(form.BackMusic->Mode(), mpPlaying);
+            QVERIFY(form.BackMusic->Position() < form.BackMusic->Length());
+            QVERIFY(Mix_PlayingMusic());
+        }
+        QVERIFY(env.Errors.isEmpty());
+    }
+
+    // Off stops where the tune is; the notice of the interrupted play finds
+    // the switch off and leaves it stopped; on again resumes mid-tune.
+    void theSwitchStopsAndResumesMidTune()
+    {
+        TTestEnvironment env;
+        StoreSettings(Path(QStringLiteral("long.mid")), true);
+        TMainForm form;
+        QSignalSpy notices(form.BackMusic, &TMediaPlayer::Notify);
+        form.FormShow();
+        QTRY_VERIFY_WITH_TIMEOUT(form.BackMusic->Position() >= 800, 10000);
+
+        form.CmMusic->Click();
+        QCOMPARE(form.BackMusic->Mode(), mpStopped);
+        QVERIFY(Mix_PausedMusic());
+        const int stoppedAt = form.BackMusic->Position();
+        QVERIFY(stoppedAt >= 800);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 5000);
+        QTest::qWait(300);
+        QCOMPARE(form.BackMusic->Mode(), mpStopped);
+        QCOMPARE(form.BackMusic->Position(), stoppedAt);
+
+        form.MusicBtn->Click();
+        QCOMPARE(form.BackMusic->Mode(), mpPlaying);
+        QVERIFY(!Mix_PausedMusic());
+        QVERIFY(Mix_PlayingMusic());
+        QVERIFY(form.BackMusic->Position() >= stoppedAt);
+        QVERIFY(env.Errors.isEmpty());
+    }
+
+    // With the switch off at start the file is opened but not played.
+    void theSwitchOffAtStartOpensWithoutPlaying()
+    {
+        TTestEnvironment env;
+        StoreSettings(Path(QStringLiteral("short.mid")), false);
+        TMainForm form;
+        form.FormShow();
+        QCOMPARE(form.BackMusic->Mode(), mpStopped);
+        QCOMPARE(form.BackMusic->Position(), 0);
+        form.CmMusic->Click();
+        QCOMPARE(form.BackMusic->Mode(), mpPlaying);
+        QVERIFY(env.Errors.isEmpty());
+    }
+
+    void reopeningAfterThePreferences_data()
+    {
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<bool>("reopens");
+        QTest::newRow("unchanged") << Path(QStringLiteral("long.mid")) << false;
+        QTest::newRow("another file") << Path(QStringLiteral("other.mid")) << true;
+    }
+    void reopeningAfterThePreferences()
+    {
+        QFETCH(QString, newName);
+        QFETCH(bool, reopens);
+        TTestEnvironment env;
+        StoreSettings(Path(QStringLiteral("long.mid")), true);
+        TMainForm form;
+        form.FormShow();
+        QCOMPARE(form.BackMusic->Mode(), mpPlaying);
+
+        Infobank::MusicBackground = newName;
+        form.ReopenMusicIfChanged();
+        QCOMPARE(form.BackMusic->FileName, newName);
+        if (reopens) {
+            // The old tune is closed at once and the new one is not played.
+            QCOMPARE(form.BackMusic->Mode(), mpStopped);
+            QVERIFY(!Mix_PlayingMusic());
+        } else {
+            QCOMPARE(form.BackMusic->Mode(), mpPlaying);
+            QVERIFY(Mix_PlayingMusic());
+        }
+        QVERIFY(env.Errors.isEmpty());
+    }
+
+    void aNameDifferingInCaseIsAnotherFile()
+    {
+        TTestEnvironment env;
+        StoreSettings(Path(QStringLiteral("long.mid")), false);
+        TMainForm form;
+        Infobank::MusicBackground = Path(QStringLiteral("LONG.MID"));
+        try {
+            form.ReopenMusicIfChanged();
+            QFAIL("no reopening");
+        } catch (const EMCIDeviceError& e) {
+            QVERIFY(e.Message().contains(QStringLiteral("LONG.MID")));
+        }
+        QCOMPARE(form.BackMusic->Mode(), mpNotReady);
+    }
+
+    // A tune with nothing in it ends as soon as it starts: the notice does
+    // not get to replay it for ever.
+    void aTuneThatEndsAtOnceDoesNotSpin_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ours") << Path(QStringLiteral("empty.mid"));
+        QTest::newRow("corpus") << QStringLiteral(QUILTRA_TESTDATA "/midi/test-empty.mid");
+    }
+    void aTuneThatEndsAtOnceDoesNotSpin()
+    {
+        QFETCH(QString, name);
+        TTestEnvironment env;
+        StoreSettings(name, true);
+        TMainForm form;
+        QSignalSpy notices(form.BackMusic, &TMediaPlayer::Notify);
+        form.FormShow();
+        QTRY_VERIFY_WITH_TIMEOUT(notices.size() >= 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.BackMusic->Mode(), mpStopped, 10000);
+        const int seen = int(notices.size());
+        QTest::qWait(6000);
+        QCOMPARE(int(notices.size()), seen);
+        QCOMPARE(form.BackMusic->Mode(), mpStopped);
+        QVERIFY(seen <= 3);
+        QVERIFY(env.Errors.isEmpty());
+    }
+
+    // Without a soundfont the tune opens, stays silent and sends no notice.
+    void aMissingSoundfontLeavesTheTuneSilent()
+    {
+        const QByteArray saved = qgetenv("SDL_SOUNDFONTS");
+        qputenv("SDL_SOUNDFONTS", Path(QStringLiteral("none.sf2")).toLocal8Bit());
+        TMediaPlayer player;
+        QSignalSpy notices(&player, &TMediaPlayer::Notify);
+        player.FileName = Path(QStringLiteral("short.mid"));
+        player.Open();
+        player.Play();
+        QCOMPARE(player.Mode(), mpStopped);
+        QTest::qWait(500);
+        QCOMPARE(notices.size(), 0);
+        player.Stop();
+        if (saved.isNull())
+            qunsetenv("SDL_SOUNDFONTS");
+        else
+            qputenv("SDL_SOUNDFONTS", saved);
+    }
+
+    // Every corpus file either opens and plays, or fails at Open naming the
+    // file; none crashes, hangs or notices in a tight loop.
+    void corpusPlaysOrFailsAtOpen()
+    {
+        const QDir dir(QStringLiteral(QUILTRA_TESTDATA "/midi"));
+        const QStringList files = dir.entryList({ QStringLiteral("*.mid") }, QDir::Files, QDir::Name);
+        QVERIFY(files.size() >= 40);
+        TMediaPlayer player;
+        int notices = 0;
+        connect(&player, &TMediaPlayer::Notify, this, [&] {
+            ++notices;
+            if (player.Mode() == mpStopped)
+                player.Play();
+        });
+        QStringList refused, endedAtOnce;
+        for (const QString& name : files) {
+            player.FileName = dir.filePath(name);
+            try {
+                player.Open();
+            } catch (const EMCIDeviceError& e) {
+                QVERIFY2(e.Message().contains(player.FileName), qPrintable(e.Message()));
+                refused << name;
+                continue;
+            }
+            notices = 0;
+            player.Play();
+            QCOMPARE(player.Mode(), mpPlaying);
+            QTest::qWait(250);
+            // A tune the synthesizer cannot read ends at once; it is tried
+            // again at most twice.
+            if (notices > 0)
+                endedAtOnce << name;
+            QVERIFY2(notices <= 3, qPrintable(name));
+            player.Close();
+            QCoreApplication::processEvents(); // the notice of the aborted play
+        }
+        qInfo() << "refused at Open:" << refused;
+        qInfo() << "ended at once:" << endedAtOnce;
+        QVERIFY(refused.contains(QStringLiteral("test-not-a-midi-file.mid")));
+        QVERIFY(refused.contains(QStringLiteral("test-empty-file.mid")));
+        QVERIFY(!refused.contains(QStringLiteral("test-c-major-scale.mid")));
+        QVERIFY(!refused.contains(QStringLiteral("test-2-tracks-type-1.mid")));
+    }
+};
+
+QTEST_MAIN(TestMusic)
+#include "test_music.moc"
