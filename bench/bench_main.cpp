@@ -1,12 +1,16 @@
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include "platform/memory.h"
 
-// Some benchmarks draw with Qt, which wants an application object.
+#include <QApplication>
+
+// Some benchmarks draw with Qt, which wants an application object. The
+// allocator is set up as the game sets it up.
 int main(int argc, char** argv)
 {
+    TuneAllocator();
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

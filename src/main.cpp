@@ -1,5 +1,6 @@
 #include "platform/application.h"
 #include "platform/fonts.h"
+#include "platform/memory.h"
 #include "play/view_form.h"
 #include "shell/main_form.h"
 
@@ -8,6 +9,7 @@
 
 int main(int argc, char* argv[])
 {
+    TuneAllocator();
     TQtApplication app(argc, argv);
     try {
         QApplication::setOrganizationName(QStringLiteral("Tolvenar"));

@@ -49,12 +49,13 @@ void DrawBitmapRect(QImage& dst, int x, int y, const QImage& srcIn, const QRect&
     sr = QRect(sr.left() + (target.left() - x), sr.top() + (target.top() - y), target.width(), target.height());
 
     switch (mode) {
-    case TCopyMode::Copy:
-        for (int row = 0; row < sr.height(); ++row)
-            std::memcpy(reinterpret_cast<quint32*>(dst.scanLine(target.top() + row)) + target.left(),
-                reinterpret_cast<const quint32*>(src.constScanLine(sr.top() + row)) + sr.left(),
-                size_t(sr.width()) * 4);
+    case TCopyMode::Copy: {
+        uchar* d = dst.bits() + target.top() * dst.bytesPerLine() + target.left() * 4;
+        const uchar* s = src.constBits() + sr.top() * src.bytesPerLine() + sr.left() * 4;
+        for (int row = 0; row < sr.height(); ++row, d += dst.bytesPerLine(), s += src.bytesPerLine())
+            std::memcpy(d, s, size_t(sr.width()) * 4);
         break;
+    }
     case TCopyMode::Or:
         Combine(dst, target.left(), target.top(), src, sr, [](quint32 d, quint32 s) { return d | s; });
         break;

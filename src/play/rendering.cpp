@@ -27,6 +27,21 @@ void ForEachPixel(QImage& dst, int x, int y, int w, int h, F&& f)
 
 const quint32* Row(const QImage& image, int y) { return reinterpret_cast<const quint32*>(image.constScanLine(y)); }
 
+// Piece bitmaps never share memory with the surface they are drawn on, which
+// lets the compiler do several pixels at a time.
+void RaisedSpan(quint32* __restrict d, const quint32* __restrict m, const quint32* __restrict shadow,
+    const quint32* __restrict s, int n)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = ((d[i] | m[i]) & ~shadow[i]) | s[i] | Opaque;
+}
+
+void FlatSpan(quint32* __restrict d, const quint32* __restrict m, const quint32* __restrict s, int n)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = (d[i] & ~m[i]) | s[i] | Opaque;
+}
+
 } // namespace
 
 QImage LoadTexture(int mode)
@@ -68,10 +83,8 @@ void DrawFlat(QImage& dst, int x, int y, const TPieceInfo& piece)
         return;
     for (int row = area.top(); row <= area.bottom(); ++row) {
         auto* d = reinterpret_cast<quint32*>(dst.scanLine(row));
-        const quint32* m = Row(mask, row - y) - x;
-        const quint32* s = Row(image, row - y) - x;
-        for (int col = area.left(); col <= area.right(); ++col)
-            d[col] = (d[col] & ~m[col]) | s[col] | Opaque;
+        const int i = area.left() - x;
+        FlatSpan(d + area.left(), Row(mask, row - y) + i, Row(image, row - y) + i, area.width());
     }
 }
 
@@ -110,33 +123,56 @@ void DrawWithShadows(QImage& dst, int x, int y, const TPieceInfo& piece, const i
 
 void DrawRaised(QImage& dst, int x, int y, const TPieceInfo& piece)
 {
-    // Fast path for the common case: one row pointer per layer and row.
     const QImage& mask = piece.Mask;
     const QImage& image = piece.Image;
     const int w = image.width();
     const int h = image.height();
     if (w == 0 || h == 0 || mask.size() != image.size())
         return;
+    // The drawing covers (w + 1) x (h + 1): the shadow reaches one pixel
+    // beyond the image to the right and below.
     const QRect area = QRect(x, y, w + 1, h + 1).intersected(dst.rect());
     if (area.isEmpty())
         return;
+    // Row addresses by stride: one detach check per piece, not per row.
+    uchar* dstBits = dst.bits();
+    const qsizetype dstStride = dst.bytesPerLine();
+    const uchar* maskBits = mask.constBits();
+    const uchar* imageBits = image.constBits();
+    const qsizetype stride = image.bytesPerLine();
+    const qsizetype maskStride = mask.bytesPerLine();
+    auto maskRow = [&](int j) { return reinterpret_cast<const quint32*>(maskBits + j * maskStride); };
+    const int i0 = area.left() - x;
+    const int i1 = area.right() - x + 1; // exclusive
     for (int row = area.top(); row <= area.bottom(); ++row) {
-        auto* d = reinterpret_cast<quint32*>(dst.scanLine(row));
+        quint32* d = reinterpret_cast<quint32*>(dstBits + row * dstStride) + x;
         const int j = row - y;
-        const quint32* m = j < h ? Row(mask, j) : nullptr;
-        const quint32* s = j < h ? Row(image, j) : nullptr;
-        const quint32* shadow = j >= 1 ? Row(mask, j - 1) : nullptr;
-        for (int col = area.left(); col <= area.right(); ++col) {
-            const int i = col - x;
-            quint32 v = d[col];
-            if (m && i < w)
-                v |= m[i];
-            if (shadow && i >= 1)
-                v &= ~shadow[i - 1];
-            if (s && i < w)
-                v |= s[i];
-            d[col] = v | Opaque;
+        if (j == h) {
+            // Below the image only the shadow of its last mask row.
+            const quint32* shadow = maskRow(h - 1);
+            for (int i = std::max(i0, 1); i < i1; ++i)
+                d[i] = (d[i] & ~shadow[i - 1]) | Opaque;
+            continue;
         }
+        const quint32* m = maskRow(j);
+        const quint32* s = reinterpret_cast<const quint32*>(imageBits + j * stride);
+        if (j == 0) {
+            for (int i = i0; i < std::min(i1, w); ++i)
+                d[i] = d[i] | m[i] | s[i];
+            continue;
+        }
+        const quint32* shadow = maskRow(j - 1);
+        int i = i0;
+        if (i == 0) {
+            d[0] = d[0] | m[0] | s[0];
+            i = 1;
+        }
+        // The bulk of the piece: no edge cases, no branches.
+        const int end = std::min(i1, w);
+        if (i < end)
+            RaisedSpan(d + i, m + i, shadow + i - 1, s + i, end - i);
+        if (i1 > w)
+            d[w] = (d[w] & ~shadow[w - 1]) | Opaque;
     }
 }
 

@@ -24,7 +24,9 @@ void TMainForm::SetBoxBitmap(const QImage& picture)
     Board.FBoardTop = 2;
     Board.SetGrid(1, 1);
     FElapsed = 0;
-    PlayPaintBox->update();
+    // A larger picture needs a larger play area at once, whether or not the
+    // window changes size later.
+    PlayScrollBoxResize();
 }
 
 void TMainForm::UpdateViewImage()
