@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QCoreApplication>
+#include <QWindow>
 
 #include "platform/application.h"
 
@@ -114,4 +116,39 @@ private:
 void OnResize(QWidget* widget, std::function<void()> handler)
 {
     new TResizeWatcher(widget, std::move(handler));
+}
+
+namespace {
+class TMouseDiscarder : public QObject {
+public:
+    explicit TMouseDiscarder(QWidget* window) : FWindow(window) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+            if (auto* widget = qobject_cast<QWidget*>(watched))
+                return widget->window() == FWindow;
+            if (auto* window = qobject_cast<QWindow*>(watched))
+                return window == FWindow->windowHandle();
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget* FWindow;
+};
+} // namespace
+
+void DiscardPendingMouseInput(QWidget* window)
+{
+    TMouseDiscarder discarder(window);
+    QCoreApplication::instance()->installEventFilter(&discarder);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::instance()->removeEventFilter(&discarder);
 }

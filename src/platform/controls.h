@@ -63,3 +63,7 @@ protected:
 
 // Calls handler after every resize of widget.
 void OnResize(QWidget* widget, std::function<void()> handler);
+
+// Removes, unhandled, every mouse event waiting for window or its children,
+// so that clicks made while the game was busy do not act afterwards.
+void DiscardPendingMouseInput(QWidget* window);

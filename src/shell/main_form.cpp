@@ -480,7 +480,6 @@ void TMainForm::CmUserClick()
         UserBtn->SetDown(true);
 }
 
-void TMainForm::CmResetClick() {}
 void TMainForm::CmNewClick()
 {
     TSelSampDlg dialog(this);

@@ -183,6 +183,8 @@ public:
 
     // The checked level: 0 Basic, 1 Middle, 2 Advance, 3 User.
     int CheckedLevel() const;
+    // Columns and rows of the checked level for the current picture.
+    QSize LevelGrid() const;
 
     // The picture shown at start, beside the executable.
     virtual QString StartPictureFile() const;
