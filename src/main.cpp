@@ -9,6 +9,11 @@
 
 int main(int argc, char* argv[])
 {
+    // The lifted piece is a window of its own that follows the pointer;
+    // Wayland lets no client place its windows, so use XWayland there.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     TuneAllocator();
     TQtApplication app(argc, argv);
     try {

@@ -13,6 +13,8 @@
 
 #include <QDirIterator>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -245,6 +247,31 @@ private slots:
             QVERIFY(Env->Errors.isEmpty());
             QCOMPARE(form.Board.FBoxBitmap.size(), QSize(499, 376));
         }
+    }
+
+    void scrollingMovesTheTextureWithThePicture()
+    {
+        Infobank::LoadSettings();
+        Infobank::BackgroundMode = 4;
+        TStartForm form;
+        form.resize(420, 330);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QScrollBar* bar = form.PlayScrollBox->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 40);
+        QWidget* view = form.PlayScrollBox->viewport();
+        const QImage before = view->grab().toImage();
+        bar->setValue(37);
+        QCoreApplication::processEvents();
+        const QImage after = view->grab().toImage();
+        // Everything moved 37 pixels to the left: texture, frame and picture.
+        const int w = before.width() - 37;
+        QCOMPARE(after.copy(0, 0, w, before.height()), before.copy(37, 0, w, before.height()));
+        // Below the picture the texture shows, and it is not one colour.
+        const int y = 2 + 376 + 5;
+        if (y < before.height())
+            QVERIFY(before.pixel(10, y) != before.pixel(60, y) || before.pixel(10, y) != before.pixel(35, y));
+        Infobank::BackgroundMode = 0;
     }
 
     void finishedPictureWindowFollowsTheSwitch()

@@ -250,6 +250,20 @@ void TMainForm::CreateClientArea()
 
     PlayPaintBox->OnPaint = [this](QPainter& canvas, const QRect& clip) { PlayPaintBoxPaint(canvas, clip); };
     DrawerPaintBox->OnPaint = [this](QPainter& canvas, const QRect& clip) { DrawerPaintBoxPaint(canvas, clip); };
+    PlayPaintBox->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
+        PlayPaintBoxMouseDown(b, m, x, y);
+    };
+    PlayPaintBox->OnMouseMove = [this](Qt::KeyboardModifiers m, int x, int y) { PlayPaintBoxMouseMove(m, x, y); };
+    PlayPaintBox->OnMouseUp = [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
+        PlayPaintBoxMouseUp(b, m, x, y);
+    };
+    DrawerPaintBox->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
+        DrawerPaintBoxMouseDown(b, m, x, y);
+    };
+    DrawerPaintBox->OnMouseMove = [this](Qt::KeyboardModifiers m, int x, int y) { DrawerPaintBoxMouseMove(m, x, y); };
+    DrawerPaintBox->OnMouseUp = [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
+        DrawerPaintBoxMouseUp(b, m, x, y);
+    };
     OnResize(PlayScrollBox, [this] { PlayScrollBoxResize(); });
     OnResize(DrawerScrollBox, [this] { DrawerScrollBoxResize(); });
 }

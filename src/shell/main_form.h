@@ -170,6 +170,12 @@ public:
     void PlayScrollBoxResize();
     void DrawerPaintBoxPaint(QPainter& canvas, const QRect& clip);
     void DrawerScrollBoxResize();
+    void PlayPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void PlayPaintBoxMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void PlayPaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void DrawerPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void DrawerPaintBoxMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void DrawerPaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
     // After the preferences were confirmed: reopens the background music
     // when its file setting changed; issues no play.
@@ -204,6 +210,9 @@ private:
     void CreateToolBar();
     void CreateClientArea();
     void SetLevelChecked(TMenuItem* item, TSpeedButton* button);
+    // The release on the play area; a drop from the drawer is no click.
+    void PlayRelease(Qt::MouseButton button, int x, int y, bool fromDrawer);
+    void DragTo(TPaintBox* surface, int x, int y);
     void PostReset();
 
     TViewForm* FViewForm = nullptr;

@@ -2,13 +2,16 @@
 
 #include "pictures/fitting.h"
 #include "platform/bitmap.h"
+#include "platform/gauge.h"
 #include "play/drag_window.h"
+#include "play/interaction.h"
 #include "play/rendering.h"
 #include "play/view_form.h"
 #include "play/view_image.h"
 #include "shell/main_form.h"
 #include "store/infobank.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -127,3 +130,187 @@ void TMainForm::DrawerPaintBoxPaint(QPainter& canvas, const QRect& clip)
 }
 
 void TMainForm::DrawerScrollBoxResize() { LayoutDrawer(); }
+
+// ---- Play area and drawer interaction ------------------------------------
+
+namespace {
+
+// The hourglass while a piece is turned or fixed.
+struct TBusyCursor {
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// The visible part of a scroll box, scroll bars excluded, on the screen.
+QRect ScreenClientRect(QScrollArea* box)
+{
+    QWidget* client = box->viewport();
+    return QRect(client->mapToGlobal(QPoint(0, 0)), client->size());
+}
+
+} // namespace
+
+int TMainForm::PieceAt(int x, int y) const { return ::PieceAt(Board, x, y); }
+
+int TMainForm::DrawerPieceAt(int x, int y)
+{
+    return ::DrawerPieceAt(Board, TDrawerLayout { FSlotWidth, FSlotHeight }, x, y);
+}
+
+void TMainForm::UpdateProgress()
+{
+    const int fixed = FixedCount(Board);
+    PercentPie->SetProgress(fixed);
+    if (fixed >= Board.FPieceCount)
+        FCompleted = true;
+}
+
+void TMainForm::DragTo(TPaintBox* surface, int x, int y)
+{
+    if (!FTracking || FDragIndex < 0)
+        return;
+    TPieceInfo& piece = Board.FPieces[FDragIndex];
+    const int nx = x - FGrabX;
+    const int ny = y - FGrabY;
+    if (nx == piece.X && ny == piece.Y)
+        return;
+    piece.X = nx;
+    piece.Y = ny;
+    const QPoint screen = surface->mapToGlobal(QPoint(nx, ny));
+    DrawDragImage(screen.x(), screen.y(), piece);
+}
+
+void TMainForm::PlayPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
+{
+    if (button != Qt::LeftButton)
+        return;
+    FTracking = true;
+    FPressX = x;
+    FPressY = y;
+    int i = PieceAt(x, y);
+    if (i < 0) {
+        PlayEffect(Infobank::SoundError);
+        FDragIndex = -1;
+        return;
+    }
+    PlayEffect(Infobank::SoundPress);
+    i = PopupBlock(i);
+    FDragIndex = i;
+    TPieceInfo& piece = Board.FPieces[i];
+    FGrabX = x - piece.X;
+    FGrabY = y - piece.Y;
+    piece.State = psDragging;
+    // The piece leaves the play area, which shows what lies under it, and
+    // comes back lifted at the same place.
+    InvalidatePiece(i);
+    PlayPaintBox->repaint();
+    const QPoint screen = PlayPaintBox->mapToGlobal(QPoint(piece.X, piece.Y));
+    DrawDragImage(screen.x(), screen.y(), piece);
+}
+
+void TMainForm::PlayPaintBoxMouseMove(Qt::KeyboardModifiers, int x, int y) { DragTo(PlayPaintBox, x, y); }
+
+void TMainForm::PlayPaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
+{
+    PlayRelease(button, x, y, false);
+}
+
+void TMainForm::PlayRelease(Qt::MouseButton button, int x, int y, bool fromDrawer)
+{
+    if (button != Qt::LeftButton || !FTracking)
+        return;
+    FTracking = false;
+    if (FDragIndex < 0) {
+        RestoreBackground();
+        return;
+    }
+    PlayEffect(Infobank::SoundRelease);
+
+    // Over the visible drawer the piece goes back to the drawer's end.
+    if (ScreenClientRect(DrawerScrollBox).contains(PlayPaintBox->mapToGlobal(QPoint(x, y)))) {
+        RestoreBackground();
+        Board.FPieces[FDragIndex].State = psInDrawer;
+        InvalidatePiece(FDragIndex);
+        LayoutDrawer();
+        QScrollBar* bar = DrawerScrollBox->verticalScrollBar();
+        if (bar->isVisible())
+            bar->setValue(bar->maximum());
+        DrawerPaintBox->update();
+        return;
+    }
+
+    TPieceInfo& piece = Board.FPieces[FDragIndex];
+    const QPoint placed = KeepBodyInside(Board, piece, QPoint(x - FGrabX, y - FGrabY), PlayPaintBox->size());
+    piece.X = placed.x();
+    piece.Y = placed.y();
+
+    if (!fromDrawer && IsClick(QPoint(placed.x() + FGrabX, placed.y() + FGrabY), QPoint(FPressX, FPressY))) {
+        PlayEffect(Infobank::SoundRotate);
+        TBusyCursor busy;
+        TurnPiece(piece);
+    } else if (FitsHome(Board, piece)) {
+        TBusyCursor busy;
+        PlayEffect(Infobank::SoundFixed);
+        FixPiece(Board, piece);
+        UpdateProgress();
+    }
+
+    if (piece.State == psDragging)
+        piece.State = psOnBoard;
+    RestoreBackground();
+    InvalidatePiece(FDragIndex);
+    FDragIndex = -1;
+}
+
+void TMainForm::DrawerPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
+{
+    if (button != Qt::LeftButton)
+        return;
+    FTracking = true;
+    FPressX = x;
+    FPressY = y;
+    int i = DrawerPieceAt(x, y);
+    if (i < 0) {
+        PlayEffect(Infobank::SoundError);
+        FDragIndex = -1;
+        return;
+    }
+    PlayEffect(Infobank::SoundPress);
+    i = PopupBlock(i);
+    FDragIndex = i;
+    TPieceInfo& piece = Board.FPieces[i];
+    FGrabX = x - piece.X;
+    FGrabY = y - piece.Y;
+    piece.State = psDragging;
+    // The pieces below close up at once, before the drag begins.
+    LayoutDrawer();
+    DrawerPaintBox->repaint();
+    const QPoint screen = DrawerPaintBox->mapToGlobal(QPoint(piece.X, piece.Y));
+    DrawDragImage(screen.x(), screen.y(), piece);
+}
+
+void TMainForm::DrawerPaintBoxMouseMove(Qt::KeyboardModifiers, int x, int y) { DragTo(DrawerPaintBox, x, y); }
+
+void TMainForm::DrawerPaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
+{
+    if (button != Qt::LeftButton || !FTracking)
+        return;
+    FTracking = false;
+    RestoreBackground();
+    if (FDragIndex < 0)
+        return;
+    TPieceInfo& piece = Board.FPieces[FDragIndex];
+    if (ScreenClientRect(PlayScrollBox).contains(DrawerPaintBox->mapToGlobal(QPoint(x, y)))) {
+        piece.State = psOnBoard;
+        const QPoint onPlayArea = PlayPaintBox->mapFromGlobal(DrawerPaintBox->mapToGlobal(QPoint(piece.X, piece.Y)));
+        piece.X = onPlayArea.x();
+        piece.Y = onPlayArea.y();
+        FTracking = true;
+        PlayRelease(Qt::LeftButton, piece.X + FGrabX, piece.Y + FGrabY, true);
+        return;
+    }
+    PlayEffect(Infobank::SoundError);
+    piece.State = psInDrawer;
+    LayoutDrawer();
+    DrawerPaintBox->update();
+}
