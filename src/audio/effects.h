@@ -3,6 +3,7 @@
 // know whether an effect still sounds.
 
 #include <QString>
+#include <functional>
 
 namespace Audio {
 
@@ -15,5 +16,7 @@ QString LastEffectFile();
 bool LastEffectWasBeep();
 // How many effects (beeps included) have been started in this run.
 int EffectsStarted();
+// Hears every request to play an effect (name and flags) before it is played.
+void SetEffectListener(std::function<void(const QString& name, unsigned flags)> listener);
 
 } // namespace Audio

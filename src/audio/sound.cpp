@@ -11,6 +11,7 @@
 #include <SDL_mixer.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -90,8 +91,14 @@ Uint32 ChunkMs(const Mix_Chunk* chunk)
 
 } // namespace
 
+namespace {
+std::function<void(const QString&, unsigned)> Listener;
+} // namespace
+
 bool sndPlaySoundA(const QString& soundName, unsigned flags)
 {
+    if (Listener)
+        Listener(soundName, flags);
     if (!Audio::EnsureAudio())
         return false;
     if (!ShutdownRegistered) {
@@ -136,5 +143,6 @@ bool EffectSounding() { return CurrentChunk || BeepChunk ? Mix_Playing(EffectCha
 QString LastEffectFile() { return LastFile; }
 bool LastEffectWasBeep() { return LastWasBeep; }
 int EffectsStarted() { return Started; }
+void SetEffectListener(std::function<void(const QString&, unsigned)> listener) { Listener = std::move(listener); }
 
 } // namespace Audio
