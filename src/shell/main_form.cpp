@@ -513,10 +513,8 @@ void TMainForm::CmNewClick()
     // A new game starts also when the picture could not be loaded.
     CmResetClick();
 }
-void TMainForm::CmHighRecordClick() {}
 void TMainForm::CmSetupClick() {}
 void TMainForm::CmAboutClick() {}
-void TMainForm::ClockTimerTimer() {}
 
 void TMainForm::AppMinimize()
 {

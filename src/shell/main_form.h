@@ -191,6 +191,9 @@ public:
     int CheckedLevel() const;
     // Columns and rows of the checked level for the current picture.
     QSize LevelGrid() const;
+    // A finished game of a preset level (0..2) taking s seconds: enters its
+    // table when fast enough, asks for the name and shows the tables.
+    void HighScoreEntry(int level, uint32_t s);
 
     // The picture shown at start, beside the executable.
     virtual QString StartPictureFile() const;

@@ -5,8 +5,13 @@
 #include "platform/tickcount.h"
 #include "shell/main_form.h"
 #include "store/infobank.h"
+#include "store/input_name.h"
+#include "store/record_dlg.h"
+#include "store/records.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -58,4 +63,68 @@ void TMainForm::CmResetClick()
 
     // Clicks made while the puzzle was being cut are dropped.
     DiscardPendingMouseInput(this);
+}
+
+// Every tick counts the time of a running game; the first tick after the
+// last piece was fixed starts the celebration: six colour exchanges of the
+// clock, then the win sound and the high-score table.
+void TMainForm::ClockTimerTimer()
+{
+    if (FRunning) {
+        FElapsed += GetTickCount() - FLastTick;
+        FLastTick = GetTickCount();
+        TimerText->setText(FormatTime(FElapsed / 1000));
+    }
+    if (!FCompleted)
+        return;
+    if (FRunning) {
+        FBlinkCount = 6;
+        ClockTimer->setInterval(500);
+        PlayPaintBox->update();
+        FRunning = false;
+    }
+    if (FBlinkCount >= 1) {
+        QPalette palette = TimerText->palette();
+        const QColor text = palette.color(QPalette::WindowText);
+        palette.setColor(QPalette::WindowText, palette.color(QPalette::Window));
+        palette.setColor(QPalette::Window, text);
+        TimerText->setPalette(palette);
+        --FBlinkCount;
+        return;
+    }
+    ClockTimer->setInterval(1000);
+    ClockTimer->stop();
+    PlayEffectSync(Infobank::SoundWin);
+    const uint32_t s = FElapsed / 1000;
+    if (CmUser->Checked())
+        return; // custom grids have no table
+    HighScoreEntry(CheckedLevel(), s);
+}
+
+void TMainForm::HighScoreEntry(int level, uint32_t s)
+{
+    const TRecordTable table = RecordTableOf(level);
+    const int p = RecordPlace(*table.Times, s);
+    if (p >= 5)
+        return;
+    OpenRecordPlace(*table.Names, *table.Times, p);
+    TInputNameDlg dialog(this);
+    try {
+        dialog.exec();
+    } catch (const std::exception& e) {
+        Application->ShowException(e);
+    }
+    (*table.Names)[size_t(p)] = dialog.NameEdit->text();
+    (*table.Times)[size_t(p)] = static_cast<int>(s);
+    CmHighRecordClick();
+}
+
+void TMainForm::CmHighRecordClick()
+{
+    try {
+        TRecordDlg dialog(this);
+        dialog.exec();
+    } catch (const std::exception& e) {
+        Application->ShowException(e);
+    }
 }
