@@ -177,3 +177,35 @@ QIcon ButtonPicture(TButtonPicture picture)
 {
     return QIcon(QPixmap::fromImage(ButtonImage(picture)));
 }
+
+QImage ProgramIconImage()
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    // Four pieces of a little picture, one lifted out of its place.
+    const QColor fills[4] = { QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 128, 255), QColor(0, 192, 0) };
+    const QPointF origin[4] = { { 2, 2 }, { 16, 2 }, { 2, 16 }, { 18, 18 } };
+    for (int i = 0; i < 4; ++i) {
+        QPainterPath piece;
+        const QPointF o = origin[i];
+        piece.addRect(QRectF(o, QSizeF(13, 13)));
+        // A knob on the right of the left pieces, on the bottom of the top ones.
+        if (i % 2 == 0)
+            piece.addEllipse(QPointF(o.x() + 14, o.y() + 6.5), 2.6, 2.6);
+        if (i < 2)
+            piece.addEllipse(QPointF(o.x() + 6.5, o.y() + 14), 2.6, 2.6);
+        piece.setFillRule(Qt::WindingFill);
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(fills[i]);
+        p.drawPath(piece.simplified());
+    }
+    p.end();
+    // Sixteen colours, as the classic icon palette has them.
+    QList<QRgb> palette;
+    for (QRgb c : { 0xFF000000u, 0xFF800000u, 0xFF008000u, 0xFF808000u, 0xFF000080u, 0xFF800080u, 0xFF008080u,
+             0xFFC0C0C0u, 0xFF808080u, 0xFFFF0000u, 0xFF00FF00u, 0xFFFFFF00u, 0xFF0000FFu, 0xFFFF00FFu, 0xFF00FFFFu,
+             0x00FFFFFFu })
+        palette.append(c);
+    return image.convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither | Qt::AvoidDither);
+}

@@ -8,3 +8,6 @@ enum class TButtonPicture { Reset, New, Basic, Middle, Advance, User, Music, Sou
 QIcon ButtonPicture(TButtonPicture picture);
 // The same picture as a 19 x 19 image, for tests and screenshots.
 QImage ButtonImage(TButtonPicture picture);
+
+// The program's picture: a 32 x 32 puzzle grid in sixteen colours.
+QImage ProgramIconImage();

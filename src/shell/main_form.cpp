@@ -1,6 +1,7 @@
 #include "shell/main_form.h"
 
 #include "audio/mediaplayer.h"
+#include "dialogs/about.h"
 #include "audio/sound.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
@@ -73,6 +74,7 @@ TMainForm::~TMainForm()
 void TMainForm::CreateComponents()
 {
     setWindowTitle(QStringLiteral("Pelmora"));
+    setWindowIcon(QIcon(QPixmap::fromImage(ProgramIconImage())));
     setFont(DialogFont());
 
     CreateMenus();
@@ -480,20 +482,6 @@ void TMainForm::CmAdvanceClick()
     PostReset();
 }
 
-void TMainForm::CmUserClick()
-{
-    // Until the custom grid dialog exists the command is left as cancelled:
-    // the button of the checked level goes down again.
-    if (CmBasic->Checked())
-        BasicBtn->SetDown(true);
-    else if (CmMiddle->Checked())
-        MiddleBtn->SetDown(true);
-    else if (CmAdvance->Checked())
-        AdvanceBtn->SetDown(true);
-    else if (CmUser->Checked())
-        UserBtn->SetDown(true);
-}
-
 void TMainForm::CmNewClick()
 {
     TSelSampDlg dialog(this);
@@ -514,7 +502,15 @@ void TMainForm::CmNewClick()
     CmResetClick();
 }
 void TMainForm::CmSetupClick() {}
-void TMainForm::CmAboutClick() {}
+void TMainForm::CmAboutClick()
+{
+    try {
+        TAboutBox box(this);
+        box.exec();
+    } catch (const std::exception& e) {
+        Application->ShowException(e);
+    }
+}
 
 void TMainForm::AppMinimize()
 {

@@ -1,6 +1,8 @@
 // The flow of a game on the main window: starting one.
 
+#include "dialogs/user_def.h"
 #include "platform/application.h"
+#include "platform/spinedit.h"
 #include "platform/gauge.h"
 #include "platform/tickcount.h"
 #include "shell/main_form.h"
@@ -127,4 +129,35 @@ void TMainForm::CmHighRecordClick()
     } catch (const std::exception& e) {
         Application->ShowException(e);
     }
+}
+
+void TMainForm::CmUserClick()
+{
+    try {
+        TUserDefDlg dialog(this);
+        dialog.HSpinEdit->SetMinValue(2);
+        dialog.HSpinEdit->SetMaxValue(12);
+        dialog.VSpinEdit->SetMinValue(2);
+        dialog.VSpinEdit->SetMaxValue(12);
+        dialog.HSpinEdit->SetValue(Infobank::UserDefineH);
+        dialog.VSpinEdit->SetValue(Infobank::UserDefineV);
+        if (dialog.exec() == QDialog::Accepted) {
+            Infobank::UserDefineH = dialog.HSpinEdit->Value();
+            Infobank::UserDefineV = dialog.VSpinEdit->Value();
+            SetLevelChecked(CmUser, UserBtn);
+            PostReset();
+            return;
+        }
+    } catch (const std::exception& e) {
+        Application->ShowException(e);
+    }
+    // Undo the press of the tool button that may have opened the dialog.
+    if (CmBasic->Checked())
+        BasicBtn->SetDown(true);
+    else if (CmMiddle->Checked())
+        MiddleBtn->SetDown(true);
+    else if (CmAdvance->Checked())
+        AdvanceBtn->SetDown(true);
+    else if (CmUser->Checked())
+        UserBtn->SetDown(true);
 }

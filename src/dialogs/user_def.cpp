@@ -1,0 +1,40 @@
+#include "dialogs/user_def.h"
+
+#include "platform/fonts.h"
+#include "platform/spinedit.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+TUserDefDlg::TUserDefDlg(QWidget* owner) : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral("自訂大小"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFont(DialogFont());
+    setFixedSize(203, 128);
+
+    Bevel1 = new QFrame(this);
+    Bevel1->setGeometry(8, 8, 185, 81);
+    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Label1 = new QLabel(QStringLiteral("水平分割:"), this);
+    Label1->move(24, 24);
+    HSpinEdit = new TCSpinEdit(this);
+    HSpinEdit->setGeometry(80, 20, 85, 21);
+    Label2 = new QLabel(QStringLiteral("垂直分割:"), this);
+    Label2->move(24, 56);
+    VSpinEdit = new TCSpinEdit(this);
+    VSpinEdit->setGeometry(80, 52, 85, 21);
+    for (TCSpinEdit* edit : { HSpinEdit, VSpinEdit }) {
+        edit->SetMinValue(2);
+        edit->SetMaxValue(12);
+        edit->SetValue(5);
+    }
+    OKBtn = new QPushButton(QStringLiteral("確定"), this);
+    OKBtn->setGeometry(27, 96, 75, 25);
+    OKBtn->setDefault(true);
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    CancelBtn = new QPushButton(QStringLiteral("取消"), this);
+    CancelBtn->setGeometry(107, 96, 75, 25);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
