@@ -2,6 +2,7 @@
 
 #include "audio/mediaplayer.h"
 #include "dialogs/about.h"
+#include "dialogs/setup.h"
 #include "audio/sound.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
@@ -501,7 +502,20 @@ void TMainForm::CmNewClick()
     // A new game starts also when the picture could not be loaded.
     CmResetClick();
 }
-void TMainForm::CmSetupClick() {}
+void TMainForm::CmSetupClick()
+{
+    try {
+        TSetupDialog dialog(this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        ReopenMusicIfChanged();
+        // The new colours or textures show at once.
+        PlayPaintBox->update();
+        DrawerPaintBox->update();
+    } catch (const std::exception& e) {
+        Application->ShowException(e);
+    }
+}
 void TMainForm::CmAboutClick()
 {
     try {

@@ -1,0 +1,315 @@
+#include "dialogs/setup.h"
+
+#include "audio/sound.h"
+#include "platform/application.h"
+#include "platform/bitmap.h"
+#include "platform/controls.h"
+#include "platform/fonts.h"
+#include "platform/resources.h"
+#include "store/infobank.h"
+
+#include <QButtonGroup>
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace {
+
+const int ModeLefts[7] = { 84, 111, 139, 166, 193, 221, 248 };
+
+QIcon PlayTriangle()
+{
+    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 110, 0));
+    const QPointF triangle[3] = { { 2, 1 }, { 9, 5 }, { 2, 9 } };
+    p.drawPolygon(triangle, 3);
+    return QIcon(QPixmap::fromImage(image));
+}
+
+// The first mask of a set stretched into a square, nearest neighbour so it
+// stays black and white.
+QImage MaskTile(int set, int size)
+{
+    if (size <= 0 || !HasBitmapResource(100 + 8 * set))
+        return {};
+    return LoadBitmapResource(100 + 8 * set)
+        .convertToFormat(QImage::Format_RGB32)
+        .scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+} // namespace
+
+TSetupDialog::TSetupDialog(QWidget* owner) : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral("偏好設定"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFont(DialogFont());
+    setFixedSize(455, 410);
+
+    OpenFile = [this](const QString& filter, const QString& start) {
+        return QFileDialog::getOpenFileName(this, QString(), start, filter, nullptr, QFileDialog::ReadOnly);
+    };
+    ChooseColor = [this](int color) -> std::optional<int> {
+        const QColor chosen = QColorDialog::getColor(QColor::fromRgb(ColorToRgb(color)), this);
+        if (!chosen.isValid())
+            return std::nullopt;
+        return RgbToColor(chosen.rgb());
+    };
+
+    Label7 = new QLabel(QStringLiteral("下次重玩圖片分割外型:"), this);
+    Label7->move(16, 8);
+    MaskScrollBox = new QScrollArea(this);
+    MaskScrollBox->setGeometry(8, 28, 437, 56);
+    MaskScrollBox->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    MaskScrollBox->setLineWidth(2);
+    MaskScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MaskScrollBox->setWidgetResizable(false);
+    MaskScrollBox->setBackgroundRole(QPalette::Base);
+    QPalette white = MaskScrollBox->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    MaskScrollBox->setPalette(white);
+    MaskViewPaint = new TPaintBox;
+    MaskViewPaint->resize(600, 32);
+    MaskScrollBox->setWidget(MaskViewPaint);
+    MaskViewPaint->OnPaint = [this](QPainter& canvas, const QRect& clip) { MaskViewPaintPaint(canvas, clip); };
+    MaskViewPaint->OnMouseUp = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+        MaskViewPaintMouseUp(b, x, y);
+    };
+
+    GroupBox1 = new QGroupBox(QStringLiteral("背景"), this);
+    GroupBox1->setGeometry(8, 88, 437, 105);
+    (new QLabel(QStringLiteral("音樂:"), GroupBox1))->move(12, 24);
+    BackMusicEdit = new QLineEdit(GroupBox1);
+    BackMusicEdit->setGeometry(44, 20, 309, 20);
+    BackMusicBtn = new QPushButton(QStringLiteral("改變..."), GroupBox1);
+    BackMusicBtn->setGeometry(360, 20, 60, 20);
+    connect(BackMusicBtn, &QPushButton::clicked, this, [this] { Application->Guard([this] { BackMusicBtnClick(); }); });
+    (new QLabel(QStringLiteral("色彩:"), GroupBox1))->move(12, 54);
+    (new QLabel(QStringLiteral("存放區色彩:"), GroupBox1))->move(12, 84);
+    FBackGroup = new QButtonGroup(this);
+    FDrawerGroup = new QButtonGroup(this);
+    for (int m = 0; m < 7; ++m) {
+        for (int row = 0; row < 2; ++row) {
+            auto* b = new QToolButton(GroupBox1);
+            b->setGeometry(ModeLefts[m], row == 0 ? 46 : 76, 25, 25);
+            b->setCheckable(true);
+            b->setAutoRaise(true);
+            b->setFocusPolicy(Qt::NoFocus);
+            if (m > 0) {
+                // A small copy of the texture of this mode.
+                QImage face;
+                if (HasBitmapResource(199 + m))
+                    face = LoadBitmapResource(199 + m).scaled(22, 22, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                b->setIcon(QIcon(QPixmap::fromImage(face)));
+                b->setIconSize(QSize(22, 22));
+            } else {
+                b->setIconSize(QSize(19, 19));
+            }
+            (row == 0 ? FBackGroup : FDrawerGroup)->addButton(b, m);
+            (row == 0 ? BackBtn : DrawerBtn)[m] = b;
+        }
+    }
+    BackBtn[0]->setChecked(true);
+    DrawerBtn[0]->setChecked(true);
+    connect(BackBtn[0], &QToolButton::clicked, this, [this] { Application->Guard([this] { BackBtn0Click(); }); });
+    connect(DrawerBtn[0], &QToolButton::clicked, this, [this] { Application->Guard([this] { DrawerBtn0Click(); }); });
+
+    GroupBox2 = new QGroupBox(QStringLiteral("音效設定"), this);
+    GroupBox2->setGeometry(8, 200, 437, 173);
+    const char* labels[6] = { "按住圖片時:", "放開圖片時:", "圖片固定時:", "按錯圖片時:", "圖片旋轉時:", "完成時:" };
+    const int tops[6] = { 16, 41, 65, 90, 114, 139 };
+    QLineEdit** edits[6] = { &PressEdit, &ReleaseEdit, &FixedEdit, &ErrorEdit, &RotateEdit, &WinEdit };
+    for (int row = 0; row < 6; ++row) {
+        (new QLabel(QString::fromUtf8(labels[row]), GroupBox2))->move(12, tops[row] + 4);
+        auto* edit = new QLineEdit(GroupBox2);
+        edit->setGeometry(80, tops[row], row == 2 ? 261 : 260, 20);
+        *edits[row] = edit;
+        auto* play = new QToolButton(GroupBox2);
+        play->setGeometry(344, tops[row] + 2, 16, 16);
+        play->setAutoRaise(true);
+        play->setIcon(PlayTriangle());
+        play->setFocusPolicy(Qt::NoFocus);
+        connect(play, &QToolButton::clicked, this, [this, row] { Application->Guard([&] { PlayBtnClick(row); }); });
+        PlayBtn[row] = play;
+        auto* change = new QPushButton(QStringLiteral("改變..."), GroupBox2);
+        change->setGeometry(364, tops[row], 60, 20);
+        connect(change, &QPushButton::clicked, this, [this, row] { Application->Guard([&] { ChangeBtnClick(row); }); });
+        ChangeBtn[row] = change;
+    }
+
+    OKBtn = new QPushButton(QStringLiteral("確定"), this);
+    OKBtn->setGeometry(208, 380, 75, 25);
+    OKBtn->setDefault(true);
+    connect(OKBtn, &QPushButton::clicked, this, [this] {
+        Application->Guard([this] { OKBtnClick(); });
+        accept();
+    });
+    CancelBtn = new QPushButton(QStringLiteral("取消"), this);
+    CancelBtn->setGeometry(288, 380, 75, 25);
+    connect(CancelBtn, &QPushButton::clicked, this, &TSetupDialog::reject);
+    DefaultBtn = new QPushButton(QStringLiteral("回復預設值"), this);
+    DefaultBtn->setGeometry(368, 380, 75, 25);
+    connect(DefaultBtn, &QPushButton::clicked, this, [this] { Application->Guard([this] { DefaultBtnClick(); }); });
+
+    FormCreate();
+}
+
+void TSetupDialog::FormCreate()
+{
+    Infobank::SaveSettings();
+    FillControls();
+    const int h = MaskViewPaint->height();
+    MaskViewPaint->resize(4 * h + 50, h);
+    // The tiles sit in the middle of the box when they fit in it.
+    MaskScrollBox->setAlignment(MaskViewPaint->width() <= MaskScrollBox->width()
+            ? Qt::AlignLeft | Qt::AlignVCenter
+            : Qt::AlignLeft | Qt::AlignTop);
+}
+
+QLineEdit* TSetupDialog::Edit(int row) const
+{
+    QLineEdit* const edits[6] = { PressEdit, ReleaseEdit, FixedEdit, ErrorEdit, RotateEdit, WinEdit };
+    return edits[row];
+}
+
+QImage TSetupDialog::SwatchFace(int color, QSize size)
+{
+    QImage face(size, QImage::Format_ARGB32);
+    face.fill(Qt::transparent);
+    QPainter p(&face);
+    p.fillRect(QRect(1, 1, size.width() - 2, size.height() - 2), QColor::fromRgb(ColorToRgb(color)));
+    return face;
+}
+
+void TSetupDialog::FillControls()
+{
+    FMaskModal = Infobank::MaskModal;
+    BackMusicEdit->setText(Infobank::MusicBackground);
+    PressEdit->setText(Infobank::SoundPress);
+    ReleaseEdit->setText(Infobank::SoundRelease);
+    FixedEdit->setText(Infobank::SoundFixed);
+    ErrorEdit->setText(Infobank::SoundError);
+    RotateEdit->setText(Infobank::SoundRotate);
+    WinEdit->setText(Infobank::SoundWin);
+    FBackgroundColor = Infobank::BackgroundColor;
+    if (Infobank::BackgroundMode >= 0 && Infobank::BackgroundMode <= 6)
+        BackBtn[Infobank::BackgroundMode]->setChecked(true);
+    FDrawerColor = Infobank::DrawerColor;
+    if (Infobank::DrawerMode >= 0 && Infobank::DrawerMode <= 6)
+        DrawerBtn[Infobank::DrawerMode]->setChecked(true);
+    const QSize face(BackBtn[0]->width() - 6, BackBtn[0]->height() - 6);
+    BackBtn[0]->setIcon(QIcon(QPixmap::fromImage(SwatchFace(FBackgroundColor, face))));
+    DrawerBtn[0]->setIcon(QIcon(QPixmap::fromImage(SwatchFace(FDrawerColor, face))));
+}
+
+void TSetupDialog::MaskViewPaintPaint(QPainter& canvas, const QRect& clip)
+{
+    const int h = MaskViewPaint->height();
+    for (int i = 0; i < 4; ++i) {
+        const QRect tile(10 + i * (h + 10), 0, h, h);
+        if (!tile.intersects(clip))
+            continue;
+        const bool chosen = i == FMaskModal;
+        QImage off = NewBitmap(h, h, chosen ? 0xFF000080u : clWhitePixel);
+        const QImage mask = MaskTile(i, h - 2);
+        // The chosen set: white over navy; the others: black over white.
+        DrawBitmap(off, 1, 1, mask, chosen ? TCopyMode::Or : TCopyMode::Clear);
+        canvas.drawImage(tile.topLeft(), off);
+    }
+}
+
+void TSetupDialog::MaskViewPaintMouseUp(Qt::MouseButton button, int x, int)
+{
+    if (button != Qt::LeftButton)
+        return;
+    const int set = (x - 10) / (MaskViewPaint->height() + 10);
+    if (set != FMaskModal && set < 4) {
+        FMaskModal = set;
+        MaskViewPaint->update();
+    }
+}
+
+void TSetupDialog::PlayBtnClick(int row) { sndPlaySoundA(Edit(row)->text(), SND_ASYNC); }
+
+void TSetupDialog::ChangeBtnClick(int row)
+{
+    const QString file = OpenFile(QStringLiteral("Sound file(*.wav) (*.wav)"), Edit(row)->text());
+    if (!file.isEmpty())
+        Edit(row)->setText(QDir::toNativeSeparators(file));
+}
+
+void TSetupDialog::BackMusicBtnClick()
+{
+    const QString file = OpenFile(QStringLiteral("Midi file (*.mid)"), BackMusicEdit->text());
+    if (!file.isEmpty())
+        BackMusicEdit->setText(QDir::toNativeSeparators(file));
+}
+
+void TSetupDialog::BackBtn0Click()
+{
+    if (const auto color = ChooseColor(FBackgroundColor)) {
+        FBackgroundColor = *color;
+        BackBtn[0]->setIcon(QIcon(QPixmap::fromImage(SwatchFace(FBackgroundColor, BackBtn[0]->iconSize()))));
+    }
+}
+
+void TSetupDialog::DrawerBtn0Click()
+{
+    if (const auto color = ChooseColor(FDrawerColor)) {
+        FDrawerColor = *color;
+        DrawerBtn[0]->setIcon(QIcon(QPixmap::fromImage(SwatchFace(FDrawerColor, DrawerBtn[0]->iconSize()))));
+    }
+}
+
+int TSetupDialog::DownIndex(QToolButton* const (&group)[7]) const
+{
+    for (int m = 0; m < 7; ++m)
+        if (group[m]->isChecked())
+            return m;
+    return -1;
+}
+
+void TSetupDialog::OKBtnClick()
+{
+    Infobank::MaskModal = FMaskModal;
+    Infobank::MusicBackground = BackMusicEdit->text();
+    Infobank::SoundPress = PressEdit->text();
+    Infobank::SoundRelease = ReleaseEdit->text();
+    Infobank::SoundFixed = FixedEdit->text();
+    Infobank::SoundError = ErrorEdit->text();
+    Infobank::SoundRotate = RotateEdit->text();
+    Infobank::SoundWin = WinEdit->text();
+    Infobank::BackgroundColor = FBackgroundColor;
+    if (const int m = DownIndex(BackBtn); m >= 0)
+        Infobank::BackgroundMode = m;
+    Infobank::DrawerColor = FDrawerColor;
+    if (const int m = DownIndex(DrawerBtn); m >= 0)
+        Infobank::DrawerMode = m;
+    Infobank::SaveSettings();
+}
+
+void TSetupDialog::CancelBtnClick() { Infobank::LoadSettings(); }
+
+void TSetupDialog::reject()
+{
+    Application->Guard([this] { CancelBtnClick(); });
+    QDialog::reject();
+}
+
+void TSetupDialog::DefaultBtnClick()
+{
+    Infobank::LoadDefaults();
+    FillControls();
+    MaskViewPaint->update();
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The preferences: the mask set for the next cut, the background music, the
+// play area's and the drawer's colour or texture, the six effect files. The
+// settings store itself is the undo copy: saved on opening, reloaded on
+// cancelling.
+
+#include <QDialog>
+#include <QImage>
+#include <functional>
+#include <optional>
+
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QButtonGroup;
+class TPaintBox;
+
+class TSetupDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSetupDialog(QWidget* owner = nullptr);
+
+    QLabel* Label7 = nullptr;
+    QScrollArea* MaskScrollBox = nullptr;
+    TPaintBox* MaskViewPaint = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QLineEdit* BackMusicEdit = nullptr;
+    QPushButton* BackMusicBtn = nullptr;
+    QToolButton* BackBtn[7] = {};
+    QToolButton* DrawerBtn[7] = {};
+    QGroupBox* GroupBox2 = nullptr;
+    QLineEdit* PressEdit = nullptr;
+    QLineEdit* ReleaseEdit = nullptr;
+    QLineEdit* FixedEdit = nullptr;
+    QLineEdit* ErrorEdit = nullptr;
+    QLineEdit* RotateEdit = nullptr;
+    QLineEdit* WinEdit = nullptr;
+    QToolButton* PlayBtn[6] = {};   // PressPlayBtn .. WinPlayBtn
+    QPushButton* ChangeBtn[6] = {}; // PressBtn .. WinBtn
+    QPushButton* OKBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+    QPushButton* DefaultBtn = nullptr;
+
+    // The working values.
+    int FMaskModal = 0;
+    int FBackgroundColor = 0;
+    int FDrawerColor = 0;
+
+    // The platform's file and colour dialogs; tests put their own answers in.
+    std::function<QString(const QString& filter, const QString& start)> OpenFile;
+    std::function<std::optional<int>(int color)> ChooseColor;
+
+    void FormCreate();
+    void MaskViewPaintPaint(QPainter& canvas, const QRect& clip);
+    void MaskViewPaintMouseUp(Qt::MouseButton button, int x, int y);
+    void PlayBtnClick(int row);
+    void ChangeBtnClick(int row);
+    void BackMusicBtnClick();
+    void BackBtn0Click();
+    void DrawerBtn0Click();
+    void OKBtnClick();
+    void CancelBtnClick();
+    void DefaultBtnClick();
+
+    // The button face of a colour swatch: the colour with a transparent
+    // one-pixel margin.
+    static QImage SwatchFace(int color, QSize size);
+
+    // Closing by the window's close box or Esc undoes like Cancel.
+    void reject() override;
+
+private:
+    void FillControls();
+    QLineEdit* Edit(int row) const;
+    int DownIndex(QToolButton* const (&group)[7]) const;
+    QButtonGroup* FBackGroup = nullptr;
+    QButtonGroup* FDrawerGroup = nullptr;
+};
