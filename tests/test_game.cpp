@@ -1,0 +1,360 @@
+// The flow of a game: levels and grids, the clock, pausing, completion with
+// its celebration and win sound, the custom level and the high scores.
+
+#include "audio/effects.h"
+#include "audio/sound.h"
+#include "dialogs/user_def.h"
+#include "platform/bitmap.h"
+#include "platform/gauge.h"
+#include "platform/spinedit.h"
+#include "platform/tickcount.h"
+#include "play/interaction.h"
+#include "shell/main_form.h"
+#include "store/infobank.h"
+#include "store/input_name.h"
+#include "store/record_dlg.h"
+#include "store/records.h"
+#include "testsupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// Answers every modal dialog that comes up with the given function, for as
+// long as the test runs it.
+class TModalDriver : public QObject {
+public:
+    explicit TModalDriver(std::function<void(QWidget*)> answer) : FAnswer(std::move(answer))
+    {
+        FTimer.setInterval(20);
+        connect(&FTimer, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal != FLast) {
+                FLast = modal;
+                Seen << modal->windowTitle();
+                FAnswer(modal);
+            } else if (!modal) {
+                FLast = nullptr;
+            }
+        });
+        FTimer.start();
+    }
+    QStringList Seen;
+
+private:
+    std::function<void(QWidget*)> FAnswer;
+    QTimer FTimer;
+    QWidget* FLast = nullptr;
+};
+
+uint32_t Now = 1000;
+
+} // namespace
+
+class TestGame : public QObject {
+    Q_OBJECT
+
+    TTestEnvironment* Env = nullptr;
+    QList<QPair<QString, unsigned>> Effects;
+
+    void FixAll(TMainForm& form)
+    {
+        for (TPieceInfo& piece : form.Board.FPieces) {
+            while (piece.Turns != 0)
+                form.TurnPiece(piece);
+            FixPiece(form.Board, piece);
+        }
+        form.UpdateProgress();
+    }
+
+private slots:
+    void init()
+    {
+        Env = new TTestEnvironment;
+        Env->ClearSettings();
+        Infobank::LoadSettings();
+        Now = 1000;
+        SetTickSource([] { return Now; });
+        Effects.clear();
+        Audio::SetEffectListener([this](const QString& name, unsigned flags) {
+            Effects.append({ QFileInfo(name).baseName(), flags });
+        });
+    }
+    void cleanup()
+    {
+        Audio::SetEffectListener({});
+        SetTickSource({});
+        delete Env;
+        Env = nullptr;
+    }
+
+    void levelGrids_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QSize>("grid");
+        QTest::newRow("square basic") << QSize(400, 400) << 0 << QSize(4, 3);
+        QTest::newRow("wide middle") << QSize(499, 376) << 1 << QSize(8, 6);
+        QTest::newRow("wide advance") << QSize(499, 376) << 2 << QSize(12, 9);
+        QTest::newRow("upright basic") << QSize(300, 400) << 0 << QSize(3, 4);
+        QTest::newRow("upright middle") << QSize(300, 400) << 1 << QSize(6, 8);
+        QTest::newRow("upright advance") << QSize(300, 400) << 2 << QSize(9, 12);
+        QTest::newRow("upright user: never exchanged") << QSize(300, 400) << 3 << QSize(4, 3);
+    }
+
+    void levelGrids()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(int, level);
+        QFETCH(QSize, grid);
+        TMainForm form;
+        Infobank::UserDefineH = 4;
+        Infobank::UserDefineV = 3;
+        form.SetBoxBitmap(QImage(picture, QImage::Format_RGB32));
+        TMenuItem* items[] = { form.CmBasic, form.CmMiddle, form.CmAdvance, form.CmUser };
+        items[level]->SetChecked(true);
+        QCOMPARE(form.LevelGrid(), grid);
+    }
+
+    void replayStartsAGame()
+    {
+        TMainForm form;
+        form.SetBoxBitmap(QImage(400, 301, QImage::Format_RGB32)); // 499 x 376
+        form.FElapsed = 777;
+        form.CmResetClick();
+        QCOMPARE(form.Board.FPieceWidth, 124);
+        QCOMPARE(form.Board.FPieceHeight, 125);
+        QCOMPARE(form.Board.FPieceCount, 12);
+        for (const TPieceInfo& piece : form.Board.FPieces)
+            QCOMPARE(piece.State, psInDrawer);
+        QVERIFY(form.FRunning && !form.FCompleted);
+        QCOMPARE(form.FElapsed, 0u);
+        QCOMPARE(form.FLastTick, Now);
+        QVERIFY(form.ClockTimer->isActive());
+        QCOMPARE(form.PercentPie->MaxValue(), 12);
+        QCOMPARE(form.PercentPie->Progress(), 0);
+    }
+
+    void clockCountsAndPausesWhileMinimized()
+    {
+        TMainForm form;
+        form.SetBoxBitmap(QImage(400, 300, QImage::Format_RGB32));
+        form.CmResetClick();
+        Now += 30000;
+        form.ClockTimerTimer();
+        QCOMPARE(form.TimerText->text(), QStringLiteral("00:00:30"));
+        // Ten minutes minimized add nothing.
+        form.AppMinimize();
+        QVERIFY(!form.ClockTimer->isActive());
+        Now += 600000;
+        form.AppRestore();
+        QVERIFY(form.ClockTimer->isActive());
+        Now += 29900;
+        form.ClockTimerTimer();
+        QCOMPARE(form.FElapsed, 59900u);
+        QCOMPARE(form.TimerText->text(), QStringLiteral("00:00:59"));
+        // The tick counter wraps without harm.
+        Now = 0xFFFFFF00u;
+        form.FLastTick = Now;
+        Now += 0x200; // wrapped
+        form.ClockTimerTimer();
+        QCOMPARE(form.FElapsed, 59900u + 0x200u);
+    }
+
+    void clockFormat_data()
+    {
+        QTest::addColumn<uint>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << 0u << "00:00:00";
+        QTest::newRow("75 s") << 75u << "00:01:15";
+        QTest::newRow("placeholder") << 35999u << "09:59:59";
+        QTest::newRow("100 hours") << 360000u << "100:00:00";
+    }
+
+    void clockFormat()
+    {
+        QFETCH(uint, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(FormatTime(seconds), text);
+    }
+
+    void completionBlinksThenWinsAndEntersTheTable()
+    {
+        TMainForm form;
+        form.SetBoxBitmap(QImage(400, 300, QImage::Format_RGB32));
+        form.CmResetClick();
+        Now += 125400;
+        FixAll(form);
+        QVERIFY(form.FCompleted);
+        QCOMPARE(form.PercentPie->Progress(), 12);
+        const QColor text = form.TimerText->palette().color(QPalette::WindowText);
+        const QColor back = form.TimerText->palette().color(QPalette::Window);
+
+        form.ClockTimerTimer(); // notices completion: the first exchange
+        QVERIFY(!form.FRunning);
+        QCOMPARE(form.ClockTimer->interval(), 500);
+        QCOMPARE(form.TimerText->text(), QStringLiteral("00:02:05"));
+        QCOMPARE(form.TimerText->palette().color(QPalette::WindowText), back);
+        for (int i = 0; i < 5; ++i)
+            form.ClockTimerTimer();
+        QCOMPARE(form.FBlinkCount, 0);
+        QCOMPARE(form.TimerText->palette().color(QPalette::WindowText), text); // back as they began
+        QVERIFY(Effects.isEmpty());
+
+        TModalDriver driver([](QWidget* modal) {
+            if (auto* name = qobject_cast<TInputNameDlg*>(modal)) {
+                QTest::keyClicks(name->NameEdit, "Ann");
+                QTest::mouseClick(name->OkBtn, Qt::LeftButton);
+            } else if (auto* table = qobject_cast<TRecordDlg*>(modal)) {
+                QCOMPARE(table->BasicText[0]->text(), QStringLiteral("Ann"));
+                QCOMPARE(table->BasicTime[0]->text(), QStringLiteral("00:02:05"));
+                QTest::mouseClick(table->CloseBtn, Qt::LeftButton);
+            }
+        });
+        form.ClockTimerTimer(); // the end: win sound, name, tables
+        QCOMPARE(form.ClockTimer->interval(), 1000);
+        QVERIFY(!form.ClockTimer->isActive());
+        QCOMPARE(Effects.size(), 1);
+        QCOMPARE(Effects[0].first, QStringLiteral("win"));
+        QCOMPARE(Effects[0].second, SND_SYNC);
+        QCOMPARE(driver.Seen, (QStringList { "新的排行", "分數排行榜" }));
+        QCOMPARE(Infobank::BasicRecorder[0], QStringLiteral("Ann"));
+        QCOMPARE(Infobank::BasicRecorderTimer[0], 125);
+        QCOMPARE(Infobank::BasicRecorder[1], QStringLiteral("???"));
+        QCOMPARE(Infobank::BasicRecorderTimer[4], 35999);
+    }
+
+    void userLevelFinishHasNoTable()
+    {
+        TMainForm form;
+        form.SetBoxBitmap(QImage(400, 300, QImage::Format_RGB32));
+        Infobank::UserDefineH = 2;
+        Infobank::UserDefineV = 2;
+        form.CmUser->SetChecked(true);
+        form.CmSound->SetChecked(false);
+        form.CmResetClick();
+        QCOMPARE(form.Board.FPieceCount, 4);
+        FixAll(form);
+        TModalDriver driver([](QWidget* modal) { modal->close(); });
+        for (int i = 0; i < 7; ++i)
+            form.ClockTimerTimer();
+        QVERIFY(!form.ClockTimer->isActive());
+        QVERIFY(driver.Seen.isEmpty());
+        QVERIFY(Effects.isEmpty()); // the sound switch is off
+    }
+
+    void recordPlaces_data()
+    {
+        QTest::addColumn<uint>("time");
+        QTest::addColumn<int>("place");
+        QTest::newRow("equal goes below both") << 70u << 3;
+        QTest::newRow("equal to the fifth: out") << 90u << 5;
+        QTest::newRow("just in") << 89u << 4;
+        QTest::newRow("best") << 10u << 0;
+    }
+
+    void recordPlaces()
+    {
+        QFETCH(uint, time);
+        QFETCH(int, place);
+        std::array<int, 5> times { 60, 70, 70, 80, 90 };
+        QCOMPARE(RecordPlace(times, time), place);
+        std::array<QString, 5> names { "a", "b", "c", "d", "e" };
+        if (place < 5) {
+            OpenRecordPlace(names, times, place);
+            QCOMPARE(names[4], place == 4 ? QStringLiteral("e") : QStringLiteral("d"));
+            if (place < 4)
+                QCOMPARE(names[size_t(place + 1)], names[size_t(place)]);
+        }
+        // The placeholder table takes any finish below 9:59:59.
+        QCOMPARE(RecordPlace({ 35999, 35999, 35999, 35999, 35999 }, 125), 0);
+        QCOMPARE(RecordPlace({ 35999, 35999, 35999, 35999, 35999 }, 35999), 5);
+    }
+
+    void nameDialogNeedsAName()
+    {
+        TInputNameDlg dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(dialog.OkBtn, Qt::LeftButton);
+        QVERIFY(dialog.isVisible());
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
+        dialog.close();
+        QVERIFY(dialog.isVisible());
+        QTest::keyClicks(dialog.NameEdit, " ");
+        dialog.close(); // blanks count
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.NameEdit->text(), QStringLiteral(" "));
+    }
+
+    void customLevelDialog()
+    {
+        TMainForm form;
+        int replays = 0;
+        form.CmReset->OnClick = [&] { ++replays; };
+        form.CmMiddle->SetChecked(true);
+        form.MiddleBtn->SetDown(true);
+
+        // Cancelled from the tool button: Middle stays, its button goes down again.
+        {
+            TModalDriver driver([](QWidget* modal) {
+                auto* dialog = static_cast<TUserDefDlg*>(modal);
+                QCOMPARE(dialog->HSpinEdit->value(), 2);
+                QCOMPARE(dialog->VSpinEdit->value(), 2);
+                QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
+            });
+            form.UserBtn->Click();
+            QVERIFY(form.CmMiddle->Checked() && form.MiddleBtn->Down() && !form.UserBtn->Down());
+            QCoreApplication::processEvents();
+            QCOMPARE(replays, 0);
+        }
+        // Typed values are brought within 2..12.
+        {
+            TModalDriver driver([](QWidget* modal) {
+                auto* dialog = static_cast<TUserDefDlg*>(modal);
+                dialog->HSpinEdit->findChild<QLineEdit*>()->setText("20");
+                dialog->VSpinEdit->findChild<QLineEdit*>()->setText("x");
+                QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+            });
+            form.CmUser->trigger();
+            QCOMPARE(Infobank::UserDefineH, 12);
+            QCOMPARE(Infobank::UserDefineV, 2);
+            QVERIFY(form.CmUser->Checked() && form.UserBtn->Down() && !form.CmMiddle->Checked());
+            QTRY_COMPARE(replays, 1);
+        }
+    }
+
+    void spinEditBounds_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("value");
+        QTest::newRow("inside") << "7" << 7;
+        QTest::newRow("too large") << "20" << 12;
+        QTest::newRow("zero") << "0" << 2;
+        QTest::newRow("negative") << "-5" << 2;
+        QTest::newRow("empty") << "" << 2;
+        QTest::newRow("decimal") << "3.7" << 3;
+    }
+
+    void spinEditBounds()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, value);
+        TCSpinEdit edit;
+        edit.SetMinValue(2);
+        edit.SetMaxValue(12);
+        edit.SetValue(5);
+        edit.findChild<QLineEdit*>()->setText(typed);
+        QCOMPARE(edit.Value(), value);
+        edit.SetValue(40);
+        QCOMPARE(edit.Value(), 12);
+    }
+};
+
+QTEST_MAIN(TestGame)
+#include "test_game.moc"
