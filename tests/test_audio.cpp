@@ -119,6 +119,7 @@ private slots:
     // synchronous play of each comes back.
     void corpusSoundsOrFallsBack()
     {
+        REQUIRE_TESTDATA("wav");
         TTestEnvironment env;
         const QDir dir(QStringLiteral(QUILTRA_TESTDATA "/wav"));
         const QStringList files = dir.entryList({ QStringLiteral("*.wav") }, QDir::Files, QDir::Name);

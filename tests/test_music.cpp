@@ -252,6 +252,8 @@ private slots:
     void aTuneThatEndsAtOnceDoesNotSpin()
     {
         QFETCH(QString, name);
+        if (!QFileInfo::exists(name))
+            QSKIP("test corpus is not beside the repository");
         TTestEnvironment env;
         StoreSettings(name, true);
         TMainForm form;
@@ -291,6 +293,7 @@ private slots:
     // file; none crashes, hangs or notices in a tight loop.
     void corpusPlaysOrFailsAtOpen()
     {
+        REQUIRE_TESTDATA("midi");
         const QDir dir(QStringLiteral(QUILTRA_TESTDATA "/midi"));
         const QStringList files = dir.entryList({ QStringLiteral("*.mid") }, QDir::Files, QDir::Name);
         QVERIFY(files.size() >= 40);

@@ -215,6 +215,7 @@ private slots:
         // Every file of the suite as the player's picture: good ones replace
         // the sample, bad ones leave it or are used as far as they decode;
         // nothing is ever reported and nothing crashes.
+        REQUIRE_TESTDATA("bmpsuite");
         QDirIterator files(QStringLiteral(QUILTRA_TESTDATA "/bmpsuite"), { "*.bmp" }, QDir::Files,
             QDirIterator::Subdirectories);
         int good = 0;

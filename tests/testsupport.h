@@ -4,6 +4,7 @@
 #include "platform/application.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
@@ -36,3 +37,11 @@ public:
 private:
     QTemporaryDir FDir;
 };
+
+// The public test corpora stand beside the repository (../shared/testdata);
+// a clone without them skips the tests that read them.
+#define REQUIRE_TESTDATA(path)                                                                   \
+    do {                                                                                         \
+        if (!QFileInfo::exists(QStringLiteral(QUILTRA_TESTDATA "/" path)))                       \
+            QSKIP("test corpus " path " is not beside the repository");                          \
+    } while (false)
