@@ -89,6 +89,7 @@ TSetupDialog::TSetupDialog(QWidget* owner) : QDialog(owner)
 
     GroupBox1 = new QGroupBox(QStringLiteral("背景"), this);
     GroupBox1->setGeometry(8, 88, 437, 105);
+    SetClassicFrame(GroupBox1);
     (new QLabel(QStringLiteral("音樂:"), GroupBox1))->move(12, 24);
     BackMusicEdit = new QLineEdit(GroupBox1);
     BackMusicEdit->setGeometry(44, 20, 309, 20);
@@ -127,6 +128,7 @@ TSetupDialog::TSetupDialog(QWidget* owner) : QDialog(owner)
 
     GroupBox2 = new QGroupBox(QStringLiteral("音效設定"), this);
     GroupBox2->setGeometry(8, 200, 437, 173);
+    SetClassicFrame(GroupBox2);
     const char* labels[6] = { "按住圖片時:", "放開圖片時:", "圖片固定時:", "按錯圖片時:", "圖片旋轉時:", "完成時:" };
     const int tops[6] = { 16, 41, 65, 90, 114, 139 };
     QLineEdit** edits[6] = { &PressEdit, &ReleaseEdit, &FixedEdit, &ErrorEdit, &RotateEdit, &WinEdit };

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QCoreApplication>
 #include <QWindow>
+#include <QGroupBox>
 
 #include "platform/application.h"
 
@@ -151,4 +152,18 @@ void DiscardPendingMouseInput(QWidget* window)
     QCoreApplication::instance()->installEventFilter(&discarder);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::instance()->removeEventFilter(&discarder);
+}
+
+void SetClassicFrame(QGroupBox* box)
+{
+    // A style sheet replaces inherited fonts, so it names the box's own.
+    const QFont font = box->font();
+    const QString face = QStringLiteral("font-family: \"%1\"; font-size: %2px;")
+                             .arg(font.family())
+                             .arg(font.pixelSize() > 0 ? font.pixelSize() : 12);
+    box->setStyleSheet(QStringLiteral("QGroupBox, QGroupBox QWidget { %1 }"
+                                      "QGroupBox { border: 1px solid palette(mid); margin-top: 6px; }"
+                                      "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                                      " left: 8px; padding: 0px 2px; }")
+                           .arg(face));
 }

@@ -67,3 +67,8 @@ void OnResize(QWidget* widget, std::function<void()> handler);
 // Removes, unhandled, every mouse event waiting for window or its children,
 // so that clicks made while the game was busy do not act afterwards.
 void DiscardPendingMouseInput(QWidget* window);
+
+class QGroupBox;
+// A group box framed as the game's dialogs are laid out: the frame starts
+// just below the box's top with the title on its top line.
+void SetClassicFrame(QGroupBox* box);

@@ -1,5 +1,6 @@
 #include "store/record_dlg.h"
 
+#include "platform/controls.h"
 #include "platform/fonts.h"
 #include "store/infobank.h"
 #include "store/records.h"
@@ -63,6 +64,7 @@ QGroupBox* Group(QWidget* parent, const QString& title, QRect geometry, int meda
 {
     auto* box = new QGroupBox(title, parent);
     box->setGeometry(geometry);
+    SetClassicFrame(box);
     const QPixmap medal = QPixmap::fromImage(MedalPicture());
     for (int m = 0; m < medals; ++m) {
         auto* image = new QLabel(box);
