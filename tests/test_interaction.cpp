@@ -6,6 +6,7 @@
 #include "platform/bitmap.h"
 #include "platform/gauge.h"
 #include "play/interaction.h"
+#include "piece_fixture.h"
 #include "shell/main_form.h"
 #include "store/infobank.h"
 #include "testsupport.h"
@@ -16,31 +17,12 @@
 
 namespace {
 
-// A w x h piece whose shape is its image less the top-left 4 x 4 corner.
 TPieceInfo Piece(int w, int h, TPieceState state, int x, int y, QRgb colour = 0xFF3060C0u)
 {
-    TPieceInfo p;
-    p.Mask = NewBitmap(w, h, clWhitePixel);
-    p.Image = NewBitmap(w, h, colour);
-    for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i) {
-            p.Mask.setPixel(i, j, clBlackPixel);
-            p.Image.setPixel(i, j, clBlackPixel);
-        }
-    p.State = state;
-    p.X = x;
-    p.Y = y;
-    return p;
+    return CornerCutPiece(w, h, colour, state, x, y);
 }
 
-TBoard Board(int cols, int rows, int cell)
-{
-    TBoard b;
-    b.FBoxBitmap = NewBitmap(cols * cell, rows * cell, 0xFF808080u);
-    b.FBoardLeft = b.FBoardTop = 2;
-    b.SetGrid(cols, rows);
-    return b;
-}
+TBoard Board(int cols, int rows, int cell) { return PlainBoard(cols * cell, rows * cell, cols, rows); }
 
 QPoint BodyCentre(const TBoard& board, const TPieceInfo& piece)
 {

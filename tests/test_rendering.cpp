@@ -2,6 +2,7 @@
 
 #include "platform/bitmap.h"
 #include "play/rendering.h"
+#include "piece_fixture.h"
 
 #include <QtTest>
 
@@ -10,32 +11,12 @@ namespace {
 constexpr QRgb Green = 0xFF008040u; // BackgroundColor 0x408000
 constexpr int GreenColor = 0x408000;
 
-// A piece whose shape is a w x h rectangle with its top-left 4 x 4 corner
-// cut away, its picture one colour.
 TPieceInfo Piece(int w, int h, QRgb colour, TPieceState state, int x, int y)
 {
-    TPieceInfo p;
-    p.Mask = NewBitmap(w, h, clWhitePixel);
-    p.Image = NewBitmap(w, h, colour);
-    for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i) {
-            p.Mask.setPixel(i, j, clBlackPixel);
-            p.Image.setPixel(i, j, clBlackPixel);
-        }
-    p.State = state;
-    p.X = x;
-    p.Y = y;
-    return p;
+    return CornerCutPiece(w, h, colour, state, x, y);
 }
 
-TBoard Board(int w, int h, int cols, int rows)
-{
-    TBoard b;
-    b.FBoxBitmap = NewBitmap(w, h, 0xFFC0C0C0u);
-    b.FBoardLeft = b.FBoardTop = 2;
-    b.SetGrid(cols, rows);
-    return b;
-}
+TBoard Board(int w, int h, int cols, int rows) { return PlainBoard(w, h, cols, rows); }
 
 QImage Paint(const TBoard& board, const QRect& clip, bool completed = false, int color = GreenColor)
 {

@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QWindow>
 #include <QGroupBox>
 
@@ -167,3 +167,6 @@ void SetClassicFrame(QGroupBox* box)
                                       " left: 8px; padding: 0px 2px; }")
                            .arg(face));
 }
+
+TBusyCursor::TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+TBusyCursor::~TBusyCursor() { QApplication::restoreOverrideCursor(); }

@@ -72,3 +72,12 @@ class QGroupBox;
 // A group box framed as the game's dialogs are laid out: the frame starts
 // just below the box's top with the title on its top line.
 void SetClassicFrame(QGroupBox* box);
+
+// The hourglass pointer for as long as the object lives.
+class TBusyCursor {
+public:
+    TBusyCursor();
+    ~TBusyCursor();
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};

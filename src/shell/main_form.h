@@ -215,7 +215,9 @@ private:
     void SetLevelChecked(TMenuItem* item, TSpeedButton* button);
     // The release on the play area; a drop from the drawer is no click.
     void PlayRelease(Qt::MouseButton button, int x, int y, bool fromDrawer);
-    void DragTo(TPaintBox* surface, int x, int y);
+    bool PickUp(int hit, int x, int y);
+    // The dragged piece follows the pointer; lift shows it where it lies.
+    void DragTo(TPaintBox* surface, int x, int y, bool lift = false);
     void PostReset();
 
     TViewForm* FViewForm = nullptr;

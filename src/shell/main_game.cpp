@@ -11,21 +11,10 @@
 #include "store/record_dlg.h"
 #include "store/records.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTimer>
-
-namespace {
-
-// The hourglass for as long as the game is busy.
-struct TBusyCursor {
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
 
 QSize TMainForm::LevelGrid() const
 {

@@ -11,7 +11,6 @@
 #include "shell/main_form.h"
 #include "store/infobank.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -135,12 +134,6 @@ void TMainForm::DrawerScrollBoxResize() { LayoutDrawer(); }
 
 namespace {
 
-// The hourglass while a piece is turned or fixed.
-struct TBusyCursor {
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 // The visible part of a scroll box, scroll bars excluded, on the screen.
 QRect ScreenClientRect(QScrollArea* box)
 {
@@ -165,14 +158,14 @@ void TMainForm::UpdateProgress()
         FCompleted = true;
 }
 
-void TMainForm::DragTo(TPaintBox* surface, int x, int y)
+void TMainForm::DragTo(TPaintBox* surface, int x, int y, bool lift)
 {
     if (!FTracking || FDragIndex < 0)
         return;
     TPieceInfo& piece = Board.FPieces[FDragIndex];
     const int nx = x - FGrabX;
     const int ny = y - FGrabY;
-    if (nx == piece.X && ny == piece.Y)
+    if (!lift && nx == piece.X && ny == piece.Y)
         return;
     piece.X = nx;
     piece.Y = ny;
@@ -180,32 +173,34 @@ void TMainForm::DragTo(TPaintBox* surface, int x, int y)
     DrawDragImage(screen.x(), screen.y(), piece);
 }
 
-void TMainForm::PlayPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
+bool TMainForm::PickUp(int hit, int x, int y)
 {
-    if (button != Qt::LeftButton)
-        return;
     FTracking = true;
     FPressX = x;
     FPressY = y;
-    int i = PieceAt(x, y);
-    if (i < 0) {
+    if (hit < 0) {
         PlayEffect(Infobank::SoundError);
         FDragIndex = -1;
-        return;
+        return false;
     }
     PlayEffect(Infobank::SoundPress);
-    i = PopupBlock(i);
-    FDragIndex = i;
-    TPieceInfo& piece = Board.FPieces[i];
+    FDragIndex = PopupBlock(hit);
+    TPieceInfo& piece = Board.FPieces[FDragIndex];
     FGrabX = x - piece.X;
     FGrabY = y - piece.Y;
     piece.State = psDragging;
+    return true;
+}
+
+void TMainForm::PlayPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
+{
+    if (button != Qt::LeftButton || !PickUp(PieceAt(x, y), x, y))
+        return;
     // The piece leaves the play area, which shows what lies under it, and
     // comes back lifted at the same place.
-    InvalidatePiece(i);
+    InvalidatePiece(FDragIndex);
     PlayPaintBox->repaint();
-    const QPoint screen = PlayPaintBox->mapToGlobal(QPoint(piece.X, piece.Y));
-    DrawDragImage(screen.x(), screen.y(), piece);
+    DragTo(PlayPaintBox, x, y, true);
 }
 
 void TMainForm::PlayPaintBoxMouseMove(Qt::KeyboardModifiers, int x, int y) { DragTo(PlayPaintBox, x, y); }
@@ -264,29 +259,12 @@ void TMainForm::PlayRelease(Qt::MouseButton button, int x, int y, bool fromDrawe
 
 void TMainForm::DrawerPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
 {
-    if (button != Qt::LeftButton)
+    if (button != Qt::LeftButton || !PickUp(DrawerPieceAt(x, y), x, y))
         return;
-    FTracking = true;
-    FPressX = x;
-    FPressY = y;
-    int i = DrawerPieceAt(x, y);
-    if (i < 0) {
-        PlayEffect(Infobank::SoundError);
-        FDragIndex = -1;
-        return;
-    }
-    PlayEffect(Infobank::SoundPress);
-    i = PopupBlock(i);
-    FDragIndex = i;
-    TPieceInfo& piece = Board.FPieces[i];
-    FGrabX = x - piece.X;
-    FGrabY = y - piece.Y;
-    piece.State = psDragging;
     // The pieces below close up at once, before the drag begins.
     LayoutDrawer();
     DrawerPaintBox->repaint();
-    const QPoint screen = DrawerPaintBox->mapToGlobal(QPoint(piece.X, piece.Y));
-    DrawDragImage(screen.x(), screen.y(), piece);
+    DragTo(DrawerPaintBox, x, y, true);
 }
 
 void TMainForm::DrawerPaintBoxMouseMove(Qt::KeyboardModifiers, int x, int y) { DragTo(DrawerPaintBox, x, y); }
