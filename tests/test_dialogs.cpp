@@ -163,7 +163,7 @@ private slots:
 
     void coloursTexturesAndFiles()
     {
-        Infobank::BackgroundMode = 9; // outside 0..6: the design state stands
+        Infobank::BackgroundMode = 9; // outside 0..6: the form as built stands
         TSetupDialog dialog;
         QVERIFY(dialog.BackBtn[0]->isChecked());
         std::optional<int> answer = 0x123456;

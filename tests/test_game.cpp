@@ -139,6 +139,14 @@ private slots:
         QCOMPARE(form.PercentPie->Progress(), 0);
     }
 
+    void replayWithoutAPictureWaits()
+    {
+        TMainForm form;
+        form.CmResetClick();
+        QVERIFY(!form.Board.HasPieces());
+        QVERIFY(!form.FRunning);
+    }
+
     void clockCountsAndPausesWhileMinimized()
     {
         TMainForm form;

@@ -30,6 +30,10 @@ QSize TMainForm::LevelGrid() const
 
 void TMainForm::CmResetClick()
 {
+    // Without a picture (the start picture could not be read) there is
+    // nothing to cut: the game keeps waiting for New picture.
+    if (Board.FBoxBitmap.isNull())
+        return;
     TBusyCursor busy;
     FRunning = false;
     FCompleted = false;
