@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QtMath>
 #include <algorithm>
+#include <cmath>
 
 TCGauge::TCGauge(QWidget* parent) : QWidget(parent)
 {
@@ -33,9 +34,12 @@ void TCGauge::SetProgress(int value)
         return;
     FProgress = value;
     // Generation moves the needle without returning to the event loop; paint
-    // at once so that the needle really sweeps.
-    if (isVisible())
+    // at once so that the needle really sweeps, but only when it has moved
+    // far enough to be seen.
+    if (isVisible() && std::abs(Fraction() - FPaintedFraction) >= 1.0 / 180)
         repaint();
+    else
+        update();
 }
 
 void TCGauge::SetBackColor(const QColor& color)
@@ -74,7 +78,8 @@ void TCGauge::paintEvent(QPaintEvent*)
         const QPointF inner(centre.x() + (radius - 3) * std::cos(a), centre.y() - (radius - 3) * std::sin(a));
         p.drawLine(inner, outer);
     }
-    const double a = M_PI - M_PI * Fraction();
+    FPaintedFraction = Fraction();
+    const double a = M_PI - M_PI * FPaintedFraction;
     const QPointF tip(centre.x() + (radius - 1) * std::cos(a), centre.y() - (radius - 1) * std::sin(a));
     p.setPen(QPen(Qt::black, 1.6));
     p.drawLine(centre, tip);

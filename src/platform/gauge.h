@@ -37,4 +37,5 @@ private:
     int FMaxValue = 100;
     int FProgress = 0;
     QColor FBackColor = Qt::yellow;
+    double FPaintedFraction = -1.0;
 };
