@@ -68,8 +68,11 @@ TMainForm::~TMainForm()
         FreePieces();
     if (MainForm == this)
         MainForm = nullptr;
-    if (Application->MainForm() == this)
+    if (Application->MainForm() == this) {
         Application->SetMainForm(nullptr);
+        Application->OnMinimize = nullptr;
+        Application->OnRestore = nullptr;
+    }
 }
 
 void TMainForm::CreateComponents()
