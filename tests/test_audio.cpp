@@ -15,16 +15,11 @@
 class TestAudio : public QObject {
     Q_OBJECT
 
-    QTemporaryDir FDir;
+    TScratchFolder FDir;
 
-    QString Path(const QString& name) const { return FDir.filePath(name); }
+    QString Path(const QString& name) const { return FDir.Path(name); }
 
-    void WriteFile(const QString& name, const QByteArray& bytes)
-    {
-        QFile file(Path(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    void WriteFile(const QString& name, const QByteArray& bytes) { QVERIFY(FDir.Write(name, bytes)); }
 
     static QByteArray Tone(double seconds)
     {
@@ -41,14 +36,14 @@ class TestAudio : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(FDir.isValid());
+        QVERIFY(FDir.IsValid());
         WriteFile(QStringLiteral("long.wav"), Tone(4.0));
         WriteFile(QStringLiteral("short.wav"), Tone(0.2));
         WriteFile(QStringLiteral("half.wav"), Tone(0.5));
         WriteFile(QStringLiteral("text.wav"), "This is not a sound at all.\n");
         WriteFile(QStringLiteral("truncated.wav"), Tone(1.0).left(3000));
         WriteFile(QStringLiteral("nodata.wav"), MakeWaveFile({}, 22050));
-        QDir(FDir.path()).mkdir(QStringLiteral("folder.wav"));
+        QDir(FDir.Folder()).mkdir(QStringLiteral("folder.wav"));
     }
 
     void asynchronousPlayReturnsAtOnceAndIsCutByTheNext()

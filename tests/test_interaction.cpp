@@ -35,6 +35,18 @@ QPoint BodyCentre(const TBoard& board, const TPieceInfo& piece)
 class TestInteraction : public QObject {
     Q_OBJECT
 
+    // A shown window with a Basic game on a 500 x 375 picture.
+    static void StartBasicGame(TMainForm& form)
+    {
+        form.resize(1100, 760);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(0xFF40A0E0u);
+        form.SetBoxBitmap(picture);
+        form.CmResetClick();
+    }
+
     TTestEnvironment* Env = nullptr;
     QStringList Effects;
 
@@ -200,13 +212,7 @@ private slots:
     void fromTheDrawerToHome()
     {
         TMainForm form;
-        form.resize(1100, 760);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QImage picture(400, 300, QImage::Format_RGB32);
-        picture.fill(0xFF40A0E0u);
-        form.SetBoxBitmap(picture);
-        form.CmResetClick(); // Basic: 4 x 3 cells of 125 x 125
+        StartBasicGame(form); // 4 x 3 cells of 125 x 125
         TBoard& board = form.Board;
         QCOMPARE(board.FPieceCount, 12);
         QCOMPARE(form.PercentPie->MaxValue(), 12);
@@ -293,13 +299,7 @@ private slots:
     void backIntoTheDrawer()
     {
         TMainForm form;
-        form.resize(1100, 760);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QImage picture(400, 300, QImage::Format_RGB32);
-        picture.fill(0xFF40A0E0u);
-        form.SetBoxBitmap(picture);
-        form.CmResetClick();
+        StartBasicGame(form);
         TBoard& board = form.Board;
         const TDrawerLayout layout { form.FSlotWidth, form.FSlotHeight };
 

@@ -31,16 +31,11 @@ QByteArray Tune(int notes)
 class TestMusic : public QObject {
     Q_OBJECT
 
-    QTemporaryDir FDir;
+    TScratchFolder FDir;
 
-    QString Path(const QString& name) const { return FDir.filePath(name); }
+    QString Path(const QString& name) const { return FDir.Path(name); }
 
-    void WriteFile(const QString& name, const QByteArray& bytes)
-    {
-        QFile file(Path(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    void WriteFile(const QString& name, const QByteArray& bytes) { QVERIFY(FDir.Write(name, bytes)); }
 
     // The settings a main window finds when it is created.
     static void StoreSettings(const QString& music, bool musicOn)
@@ -54,7 +49,7 @@ class TestMusic : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(FDir.isValid());
+        QVERIFY(FDir.IsValid());
         WriteFile(QStringLiteral("short.mid"), Tune(6));   // 1.5 s of notes
         WriteFile(QStringLiteral("long.mid"), Tune(120));  // 30 s of notes
         WriteFile(QStringLiteral("other.mid"), Tune(40));
@@ -91,7 +86,7 @@ private slots:
         QTest::newRow("cut short") << Path(QStringLiteral("cut.mid")) << QString();
         QTest::newRow("illegal status") << Path(QStringLiteral("garbage.mid")) << QStringLiteral("0xf4");
         QTest::newRow("format 2") << Path(QStringLiteral("type2.mid")) << QStringLiteral("format 2");
-        QTest::newRow("a folder") << FDir.path() << QStringLiteral("cannot be found");
+        QTest::newRow("a folder") << FDir.Folder() << QStringLiteral("cannot be found");
     }
     void filesThatAreNoTunesFailAtOpen()
     {

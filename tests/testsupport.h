@@ -4,6 +4,7 @@
 #include "platform/application.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -45,3 +46,19 @@ private:
         if (!QFileInfo::exists(QStringLiteral(QUILTRA_TESTDATA "/" path)))                       \
             QSKIP("test corpus " path " is not beside the repository");                          \
     } while (false)
+
+// A scratch folder for files a test writes, gone with the test.
+class TScratchFolder {
+public:
+    bool IsValid() const { return FDir.isValid(); }
+    QString Folder() const { return FDir.path(); }
+    QString Path(const QString& name) const { return FDir.filePath(name); }
+    bool Write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(Path(name));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+
+private:
+    QTemporaryDir FDir;
+};
