@@ -5,11 +5,11 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libsdl2-mixer-dev timgm6mb-soundfont
   fonts-arphic-uming fonts-liberation2
   libbenchmark-dev
-  xvfb xdotool x11-apps imagemagick sox fluidsynth
+  xvfb xdotool imagemagick sox fluidsynth
 )
 
 missing=()
