@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtMath>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
