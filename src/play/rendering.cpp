@@ -88,39 +88,6 @@ void DrawFlat(QImage& dst, int x, int y, const TPieceInfo& piece)
     }
 }
 
-namespace {
-
-// Raised and lifted drawings in one pass: the mask OR-ed in, the mask
-// cleared at each shadow offset, the image OR-ed in.
-template <int ShadowCount>
-void DrawWithShadows(QImage& dst, int x, int y, const TPieceInfo& piece, const int (&offsets)[ShadowCount])
-{
-    const QImage& mask = piece.Mask;
-    const QImage& image = piece.Image;
-    const int w = image.width();
-    const int h = image.height();
-    if (w == 0 || h == 0 || mask.size() != image.size())
-        return;
-    int reach = 0;
-    for (int o : offsets)
-        reach = std::max(reach, o);
-    ForEachPixel(dst, x, y, w + reach, h + reach, [&](quint32 d, int i, int j) {
-        const bool inside = i < w && j < h;
-        if (inside)
-            d |= Row(mask, j)[i];
-        for (int o : offsets) {
-            const int si = i - o, sj = j - o;
-            if (si >= 0 && sj >= 0 && si < w && sj < h)
-                d &= ~Row(mask, sj)[si];
-        }
-        if (inside)
-            d |= Row(image, j)[i];
-        return d | Opaque;
-    });
-}
-
-} // namespace
-
 void DrawRaised(QImage& dst, int x, int y, const TPieceInfo& piece)
 {
     const QImage& mask = piece.Mask;
@@ -178,8 +145,26 @@ void DrawRaised(QImage& dst, int x, int y, const TPieceInfo& piece)
 
 void DrawLifted(QImage& dst, int x, int y, const TPieceInfo& piece)
 {
-    static const int offsets[] = { 10, 1 };
-    DrawWithShadows(dst, x, y, piece, offsets);
+    // Drawn once per drag, so clarity wins over speed here: per pixel, the
+    // mask OR-ed in, cleared at the 10-pixel drop shadow and at the 1-pixel
+    // rim, then the image OR-ed in.
+    const QImage& mask = piece.Mask;
+    const QImage& image = piece.Image;
+    const int w = image.width();
+    const int h = image.height();
+    if (w == 0 || h == 0 || mask.size() != image.size())
+        return;
+    auto maskAt = [&](int i, int j) { return i >= 0 && j >= 0 && i < w && j < h ? Row(mask, j)[i] : 0u; };
+    ForEachPixel(dst, x, y, w + 10, h + 10, [&](quint32 d, int i, int j) {
+        const bool inside = i < w && j < h;
+        if (inside)
+            d |= Row(mask, j)[i];
+        d &= ~maskAt(i - 10, j - 10);
+        d &= ~maskAt(i - 1, j - 1);
+        if (inside)
+            d |= Row(image, j)[i];
+        return d | Opaque;
+    });
 }
 
 QImage LiftedImage(const TPieceInfo& piece)
