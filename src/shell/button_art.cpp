@@ -1,8 +1,12 @@
 #include "shell/button_art.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 #include <QtMath>
 
 namespace {
@@ -164,18 +168,98 @@ void Draw(QPainter& p, TButtonPicture picture)
 
 } // namespace
 
-QImage ButtonImage(TButtonPicture picture)
+QImage ButtonImage(TButtonPicture picture, qreal scale)
 {
-    QImage image(S, S, QImage::Format_ARGB32_Premultiplied);
+    const int side = qRound(S * scale);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
+    p.scale(qreal(side) / S, qreal(side) / S);
     Draw(p, picture);
     return image;
 }
 
-QIcon ButtonPicture(TButtonPicture picture)
+namespace {
+
+// Paints the button picture for the size and pixel ratio asked; the style
+// derives the disabled and pressed looks from these pixmaps as it would
+// from a bitmap.
+class TButtonIconEngine : public QIconEngine {
+public:
+    explicit TButtonIconEngine(TButtonPicture picture) : FPicture(picture) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap pixmap = Render(rect.size() * ratio, mode);
+        pixmap.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect.topLeft(), pixmap);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override { return Render(size, mode); }
+
+    // QIcon asks with the size already in device pixels and sets the ratio
+    // on the result itself.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal) override
+    {
+        return Render(size, mode);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = qMin(size.width(), size.height());
+        return QSize(side, side);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return { QSize(S, S) }; }
+
+    QIconEngine* clone() const override { return new TButtonIconEngine(FPicture); }
+
+private:
+    QPixmap Render(const QSize& pixels, QIcon::Mode mode) const
+    {
+        const int side = qMax(1, qMin(pixels.width(), pixels.height()));
+        QPixmap pixmap = QPixmap::fromImage(ButtonImage(FPicture, side / qreal(S)));
+        if (mode == QIcon::Disabled) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            pixmap = QApplication::style()->generatedIconPixmap(mode, pixmap, &option);
+        }
+        return pixmap;
+    }
+
+    TButtonPicture FPicture;
+};
+
+} // namespace
+
+QIcon ButtonPicture(TButtonPicture picture) { return QIcon(new TButtonIconEngine(picture)); }
+
+std::vector<TIconShape> ProgramIconShapes(qreal scale)
 {
-    return QIcon(QPixmap::fromImage(ButtonImage(picture)));
+    // Four pieces of a little picture, one lifted out of its place.
+    // Colours of the sixteen-colour palette below, so that the 32 x 32
+    // picture and the large desktop icons show the same pieces.
+    const QColor fills[4] = { QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 128, 128), QColor(0, 255, 0) };
+    const QPointF origin[4] = { { 2, 2 }, { 16, 2 }, { 2, 16 }, { 18, 18 } };
+    std::vector<TIconShape> shapes;
+    for (int i = 0; i < 4; ++i) {
+        QPainterPath piece;
+        const QPointF o = origin[i] * scale;
+        const qreal side = 13 * scale, knob = 2.6 * scale;
+        piece.addRect(QRectF(o, QSizeF(side, side)));
+        // A knob on the right of the left pieces, on the bottom of the top ones.
+        if (i % 2 == 0)
+            piece.addEllipse(QPointF(o.x() + 14 * scale, o.y() + 6.5 * scale), knob, knob);
+        if (i < 2)
+            piece.addEllipse(QPointF(o.x() + 6.5 * scale, o.y() + 14 * scale), knob, knob);
+        piece.setFillRule(Qt::WindingFill);
+        // Merged at the size drawn: the merge turns the knobs' curves into
+        // short lines, too coarse if the outline were merged small and
+        // blown up.
+        shapes.push_back({ piece.simplified(), fills[i] });
+    }
+    return shapes;
 }
 
 QImage ProgramIconImage()
@@ -183,22 +267,10 @@ QImage ProgramIconImage()
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    // Four pieces of a little picture, one lifted out of its place.
-    const QColor fills[4] = { QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 128, 255), QColor(0, 192, 0) };
-    const QPointF origin[4] = { { 2, 2 }, { 16, 2 }, { 2, 16 }, { 18, 18 } };
-    for (int i = 0; i < 4; ++i) {
-        QPainterPath piece;
-        const QPointF o = origin[i];
-        piece.addRect(QRectF(o, QSizeF(13, 13)));
-        // A knob on the right of the left pieces, on the bottom of the top ones.
-        if (i % 2 == 0)
-            piece.addEllipse(QPointF(o.x() + 14, o.y() + 6.5), 2.6, 2.6);
-        if (i < 2)
-            piece.addEllipse(QPointF(o.x() + 6.5, o.y() + 14), 2.6, 2.6);
-        piece.setFillRule(Qt::WindingFill);
+    for (const TIconShape& shape : ProgramIconShapes()) {
         p.setPen(QPen(Qt::black, 1));
-        p.setBrush(fills[i]);
-        p.drawPath(piece.simplified());
+        p.setBrush(shape.Fill);
+        p.drawPath(shape.Outline);
     }
     p.end();
     // Sixteen colours, as the classic icon palette has them.
