@@ -129,6 +129,27 @@ private slots:
         QCOMPARE(raw->value("Music").toString(), QStringLiteral("0"));
     }
 
+    // Settings saved by the game in a place it has left name its own files
+    // there; they load as the files the game has now, and the player's own
+    // files stay as chosen, found or not.
+    void ownFilesOfAnOldPlaceLoadAsTheCurrentOnes()
+    {
+        TScratchFolder scratch;
+        QVERIFY(scratch.Write("mine.wav", "RIFF"));
+        Store({ { "Music background", "/old/place/music.mid" }, { "Sound press", "/old/place/press.wav" },
+            { "Sound win", "C:\\Old Place\\win.wav" }, { "Sound fixed", scratch.Path("mine.wav") },
+            { "Sound error", "/sounds/lost/boom.wav" }, { "Sound rotate", QString() } });
+        LoadSettings();
+        const QString folder = ExeFolder();
+        QCOMPARE(MusicBackground, folder + "music.mid");
+        QCOMPARE(SoundPress, folder + "press.wav");
+        QCOMPARE(SoundWin, folder + "win.wav");
+        QCOMPARE(SoundRelease, folder + "release.wav");
+        QCOMPARE(SoundFixed, scratch.Path("mine.wav"));
+        QCOMPARE(SoundError, QStringLiteral("/sounds/lost/boom.wav"));
+        QCOMPARE(SoundRotate, QString());
+    }
+
     void everyValueRoundTrips()
     {
         LoadSettings();

@@ -12,6 +12,6 @@ QImage LoadBitmapResource(int id);
 // True when a bitmap with that id is built in.
 bool HasBitmapResource(int id);
 
-// The folder of the running executable, with a trailing separator. Default
-// file names (sounds, music, the start picture) resolve there.
+// The folder of the running executable, with a trailing separator. The
+// game's own files are looked for there first (platform/datafiles.h).
 QString ExeFolder();

@@ -6,6 +6,7 @@
 #include "audio/sound.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
+#include "platform/datafiles.h"
 #include "platform/fonts.h"
 #include "platform/gauge.h"
 #include "platform/messages.h"
@@ -424,7 +425,7 @@ void TMainForm::SetLevelChecked(TMenuItem* item, TSpeedButton* button)
     button->SetDown(true);
 }
 
-QString TMainForm::StartPictureFile() const { return ExeFolder() + QStringLiteral("Sample.bmp"); }
+QString TMainForm::StartPictureFile() const { return OwnFile(QStringLiteral("Sample.bmp")); }
 
 void TMainForm::PostReset() { PostMessageA(this, WM_COMMAND, cmdReset, 0); }
 

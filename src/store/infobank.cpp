@@ -1,10 +1,11 @@
 #include "store/infobank.h"
 
+#include "platform/datafiles.h"
 #include "platform/registry.h"
-#include "platform/resources.h"
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace Infobank {
 
@@ -103,23 +104,35 @@ void BringIntoRange()
     UserDefineV = std::clamp(UserDefineV, 2, 12);
 }
 
+// The settings hold the game's own files as full paths. After the game has
+// been moved or installed elsewhere those paths name nothing, and every
+// start would report the missing files: such a path is taken to the copy
+// the game has now. The player's own files are left as they are.
+void FindMovedOwnFiles()
+{
+    const std::pair<QString*, const char*> files[] = { { &MusicBackground, "music.mid" },
+        { &SoundPress, "press.wav" }, { &SoundRelease, "release.wav" }, { &SoundFixed, "fixed.wav" },
+        { &SoundError, "error.wav" }, { &SoundRotate, "rotate.wav" }, { &SoundWin, "win.wav" } };
+    for (const auto& [setting, name] : files)
+        *setting = FindMovedOwnFile(*setting, QLatin1String(name));
+}
+
 } // namespace
 
 void LoadDefaults()
 {
-    const QString folder = ExeFolder();
     MaskModal = 0;
-    MusicBackground = folder + QStringLiteral("music.mid");
+    MusicBackground = OwnFile(QStringLiteral("music.mid"));
     BackgroundMode = 0;
     BackgroundColor = 0x408000;
     DrawerMode = 0;
     DrawerColor = 0xFFFF;
-    SoundPress = folder + QStringLiteral("press.wav");
-    SoundRelease = folder + QStringLiteral("release.wav");
-    SoundFixed = folder + QStringLiteral("fixed.wav");
-    SoundError = folder + QStringLiteral("error.wav");
-    SoundRotate = folder + QStringLiteral("rotate.wav");
-    SoundWin = folder + QStringLiteral("win.wav");
+    SoundPress = OwnFile(QStringLiteral("press.wav"));
+    SoundRelease = OwnFile(QStringLiteral("release.wav"));
+    SoundFixed = OwnFile(QStringLiteral("fixed.wav"));
+    SoundError = OwnFile(QStringLiteral("error.wav"));
+    SoundRotate = OwnFile(QStringLiteral("rotate.wav"));
+    SoundWin = OwnFile(QStringLiteral("win.wav"));
     UserDefineH = 2;
     UserDefineV = 2;
 }
@@ -143,7 +156,11 @@ void LoadSettings()
     if (!registry.OpenKey(QLatin1String(RegistryKey), false))
         return;
     struct RangeOnExit {
-        ~RangeOnExit() { BringIntoRange(); }
+        ~RangeOnExit()
+        {
+            BringIntoRange();
+            FindMovedOwnFiles();
+        }
     } range; // also when a bad value stops the load
     for (const TValue& value : Values()) {
         if (!registry.ValueExists(value.Name))
