@@ -2,13 +2,25 @@
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "play/view_form.h"
+#include "shell/command_line.h"
 #include "shell/main_form.h"
 
 #include <QScreen>
+#include <cstdio>
 #include <exception>
 
 int main(int argc, char* argv[])
 {
+    // Answered before any window or display is touched, so that they work on
+    // a console without a screen.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (const auto reply = CommandLineReply(arguments)) {
+        std::fputs(reply->toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     // The lifted piece is a window of its own that follows the pointer;
     // Wayland lets no client place its windows, so use XWayland there.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
@@ -19,6 +31,8 @@ int main(int argc, char* argv[])
     try {
         QApplication::setOrganizationName(QStringLiteral("Tolvenar"));
         QApplication::setApplicationName(QStringLiteral("Quiltra"));
+        // Lets the desktop match the windows to the installed menu entry.
+        QGuiApplication::setDesktopFileName(QStringLiteral("org.tolvenar.Quiltra"));
         InstallFontSubstitutions();
         Application->SetTitle(QStringLiteral("Quiltra"));
         MainForm = new TMainForm;

@@ -1,0 +1,35 @@
+#include "shell/command_line.h"
+
+#ifndef QUILTRA_VERSION
+#define QUILTRA_VERSION "0.0.0"
+#endif
+
+QString ProgramVersion() { return QStringLiteral(QUILTRA_VERSION); }
+
+std::optional<QString> CommandLineReply(const QStringList& arguments)
+{
+    // The first of the two that is given wins; "--" ends the options, so a
+    // later file name that looks like one is not taken for it.
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--"))
+            break;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            return QStringLiteral(
+                "Usage: quiltra [--help | --version]\n"
+                "\n"
+                "Quiltra (Pelmora) is a jigsaw puzzle game: cut a picture into 12 to 144\n"
+                "pieces and put it together again against the clock.\n"
+                "Started without options it opens its window; the game itself is played\n"
+                "with the mouse and its menus.\n"
+                "\n"
+                "  -h, --help     show this help and exit\n"
+                "  -v, --version  show the version and exit\n"
+                "\n"
+                "Settings and high scores: $XDG_CONFIG_HOME/Tolvenar/Quiltra.conf\n"
+                "(by default ~/.config/Tolvenar/Quiltra.conf).\n");
+        if (a == QLatin1String("--version") || a == QLatin1String("-v"))
+            return QStringLiteral("Quiltra %1\n").arg(ProgramVersion());
+    }
+    return std::nullopt;
+}
