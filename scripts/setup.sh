@@ -1,16 +1,36 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Quiltra needs from Debian's archive.
-# Does nothing when everything is already there.
+# Installs from Debian's archive what Quiltra needs. Does nothing when
+# everything is already there.
+#   scripts/setup.sh          building and playing
+#   scripts/setup.sh --test   that, and what the tests, the benchmarks and
+#                             the Debian package add
 set -euo pipefail
 
+# Building the game and playing it: compiler and build tools, Qt with its
+# X11 platform plugin, SDL2_mixer with a soundfont for the music, the fonts.
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libsdl2-mixer-dev timgm6mb-soundfont
   fonts-arphic-uming fonts-liberation2
+)
+
+# Testing and packaging: Google Benchmark, a private X server with the tools
+# that drive and watch it, sound tools for the audio tests, the checkers of
+# the desktop entry, metainfo and manual page, and what cpack needs to build
+# and compute the dependencies of the Debian package.
+test_packages=(
   libbenchmark-dev
   xvfb xdotool imagemagick sox fluidsynth
+  desktop-file-utils appstream groff-base
+  dpkg-dev fakeroot file gzip
 )
+
+case "${1:-}" in
+  "") ;;
+  --test) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
