@@ -44,18 +44,29 @@ cp "$work/old/usr/share/quiltra/fixed.wav" "$HOME/sounds/mine.wav"
 # cover the play area; music on, as it is by default.
 printf '[General]\nSource%%20picture=0\nSound%%20fixed=%s\n' "$HOME/sounds/mine.wav" > "$conf"
 
+# An error box is titled with the application title, the main window
+# "Pelmora". Wait for the main window, failing on any error box meanwhile and
+# for a little while after (the music is opened before the window shows, the
+# start picture when it shows).
+errorbox() {
+  if xdotool search --onlyvisible --name '^Quiltra$' >/dev/null 2>&1; then
+    import -window root "$work/error.png"
+    fail "an error box at start of $1"
+  fi
+}
 start() {
   "$1" >"$work/game.log" 2>&1 &
   gamepid=$!
-  timeout 60 xdotool search --sync --onlyvisible --name '^Pelmora$' >/dev/null || fail "no main window from $1"
-  # An error box is titled with the application title; give one time to come.
-  for _ in $(seq 30); do
-    xdotool search --onlyvisible --name '^Quiltra$' >/dev/null 2>&1 && { import -window root "$work/error.png"; fail "an error box at start of $1"; }
+  for _ in $(seq 600); do
+    errorbox "$1"
+    xdotool search --onlyvisible --name '^Pelmora$' >/dev/null 2>&1 && break
     sleep 0.1
   done
+  xdotool search --onlyvisible --name '^Pelmora$' >/dev/null 2>&1 || fail "no main window from $1"
+  for _ in $(seq 30); do errorbox "$1"; sleep 0.1; done
 }
 quit() {
-  xdotool search --onlyvisible --name '^Pelmora$' windowactivate --sync 2>/dev/null || true
+  xdotool search --onlyvisible --name "^Pelmora$" windowfocus --sync 2>/dev/null || true
   xdotool key --clearmodifiers alt+g
   sleep 0.5
   xdotool key x
