@@ -29,6 +29,8 @@ for f in /usr/games/quiltra \
   /usr/share/man/man6/quiltra.6.gz /usr/share/doc/quiltra/copyright; do
   grep -qx "$f" "$work/files" || fail "$f is not in the package"
 done
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/$id.desktop | grep -qx 'Exec=/usr/games/quiltra' ||
+  fail "the menu entry does not start /usr/games/quiltra"
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt6widgets6 libsdl2-mixer-2.0-0 libc6 qt6-qpa-plugins; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
