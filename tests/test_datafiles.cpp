@@ -16,6 +16,13 @@ TFileExists Present(const QStringList& files)
     return [set](const QString& path) { return set.contains(path); };
 }
 
+const QStringList& Names()
+{
+    static const QStringList names { "music.mid", "press.wav", "release.wav", "fixed.wav", "error.wav",
+        "rotate.wav", "win.wav" };
+    return names;
+}
+
 } // namespace
 
 class TestDataFiles : public QObject {
@@ -63,41 +70,53 @@ private slots:
         QCOMPARE(OwnFileIn(exe, "../share/quiltra", "press.wav", Present(present)), found);
     }
 
+    // The seven settings that name the game's own files, as a table row:
+    // the stored paths, the files present now, the paths loaded.
     void storedPathsOnLoad_data()
     {
-        QTest::addColumn<QString>("stored");
-        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QStringList>("present");
-        QTest::addColumn<QString>("loaded");
-        const QStringList installed { "/new/usr/share/quiltra/win.wav", "/new/usr/share/quiltra/music.mid" };
-        QTest::newRow("own file of the old place -> installed copy")
-            << "/old/usr/share/quiltra/win.wav" << "win.wav" << installed << "/new/usr/share/quiltra/win.wav";
-        QTest::newRow("own file stored with other case and separators")
-            << "C:\\Games\\Quiltra\\MUSIC.MID" << "music.mid" << installed << "/new/usr/share/quiltra/music.mid";
-        QTest::newRow("own file still there is kept")
-            << "/old/usr/share/quiltra/win.wav" << "win.wav"
-            << (installed + QStringList { "/old/usr/share/quiltra/win.wav" }) << "/old/usr/share/quiltra/win.wav";
-        QTest::newRow("player's own file is kept")
-            << "/home/me/cheer.wav" << "win.wav" << (installed + QStringList { "/home/me/cheer.wav" })
-            << "/home/me/cheer.wav";
-        QTest::newRow("player's own missing file is kept")
-            << "/home/me/gone.wav" << "win.wav" << installed << "/home/me/gone.wav";
-        QTest::newRow("a missing file of the own name counts as the game's")
-            << "/home/me/win.wav" << "win.wav" << installed << "/new/usr/share/quiltra/win.wav";
+        QTest::addColumn<QStringList>("loaded");
+        const QString now = "/new/usr/share/quiltra/";
+        const QString old = "/old/usr/share/quiltra/";
+        auto in = [](const QString& folder) {
+            QStringList paths;
+            for (const QString& name : Names())
+                paths << folder + name;
+            return paths;
+        };
+        auto with = [](QStringList paths, int i, const QString& path) {
+            paths[i] = path;
+            return paths;
+        };
+        QTest::newRow("moved install: all to the installed copies") << in(old) << in(now) << in(now);
+        QTest::newRow("written on Windows, other case")
+            << in("C:\\Games\\Quiltra\\").replaceInStrings("music.mid", "MUSIC.MID") << in(now) << in(now);
+        QTest::newRow("a build tree that moved") << in("/home/me/quiltra/build/bin/") << in(now) << in(now);
+        QTest::newRow("old place still there: kept") << in(old) << (in(old) + in(now)) << in(old);
+        QTest::newRow("player's own file kept among moved ones")
+            << with(in(old), 6, "/home/me/cheer.wav") << (in(now) << "/home/me/cheer.wav")
+            << with(in(now), 6, "/home/me/cheer.wav");
+        QTest::newRow("player's own missing file kept among moved ones")
+            << with(in(old), 6, "/home/me/gone.wav") << in(now) << with(in(now), 6, "/home/me/gone.wav");
         QTest::newRow("another effect's name is the player's choice")
-            << "/old/usr/share/quiltra/press.wav" << "win.wav" << installed << "/old/usr/share/quiltra/press.wav";
-        QTest::newRow("empty stays empty") << "" << "win.wav" << installed << "";
-        QTest::newRow("no copy now: the stored path stays")
-            << "/old/usr/share/quiltra/win.wav" << "win.wav" << QStringList {} << "/old/usr/share/quiltra/win.wav";
+            << with(in(old), 6, old + "press.wav") << in(now) << with(in(now), 6, old + "press.wav");
+        QTest::newRow("a lone missing file of the own name is the player's")
+            << with(in(now), 0, "/home/me/tunes/music.mid") << in(now)
+            << with(in(now), 0, "/home/me/tunes/music.mid");
+        QTest::newRow("empty stays empty") << with(in(old), 3, "") << in(now) << with(in(now), 3, "");
+        QTest::newRow("no copy now: the stored paths stay") << in(old) << QStringList {} << in(old);
     }
 
     void storedPathsOnLoad()
     {
-        QFETCH(QString, stored);
-        QFETCH(QString, name);
+        QFETCH(QStringList, stored);
         QFETCH(QStringList, present);
-        QFETCH(QString, loaded);
-        QCOMPARE(FindMovedOwnFile(stored, "/new/usr/games/", "../share/quiltra", name, Present(present)), loaded);
+        QFETCH(QStringList, loaded);
+        std::vector<TStoredOwnFile> files;
+        for (int i = 0; i < stored.size(); ++i)
+            files.push_back({ stored[i], Names()[i] });
+        QCOMPARE(FindMovedOwnFiles(files, "/new/usr/games/", "../share/quiltra", Present(present)), loaded);
     }
 
     // The build tree keeps its files beside the programs, tests included.

@@ -137,17 +137,18 @@ private slots:
         TScratchFolder scratch;
         QVERIFY(scratch.Write("mine.wav", "RIFF"));
         Store({ { "Music background", "/old/place/music.mid" }, { "Sound press", "/old/place/press.wav" },
-            { "Sound win", "C:\\Old Place\\win.wav" }, { "Sound fixed", scratch.Path("mine.wav") },
-            { "Sound error", "/sounds/lost/boom.wav" }, { "Sound rotate", QString() } });
+            { "Sound win", "/old/place/win.wav" }, { "Sound fixed", scratch.Path("mine.wav") },
+            { "Sound error", "/sounds/lost/boom.wav" }, { "Sound rotate", "/sounds/lost/rotate.wav" },
+            { "Sound release", QString() } });
         LoadSettings();
         const QString folder = ExeFolder();
         QCOMPARE(MusicBackground, folder + "music.mid");
         QCOMPARE(SoundPress, folder + "press.wav");
         QCOMPARE(SoundWin, folder + "win.wav");
-        QCOMPARE(SoundRelease, folder + "release.wav");
+        QCOMPARE(SoundRelease, QString());
         QCOMPARE(SoundFixed, scratch.Path("mine.wav"));
         QCOMPARE(SoundError, QStringLiteral("/sounds/lost/boom.wav"));
-        QCOMPARE(SoundRotate, QString());
+        QCOMPARE(SoundRotate, QStringLiteral("/sounds/lost/rotate.wav"));
     }
 
     void everyValueRoundTrips()

@@ -35,6 +35,17 @@ QString LastPart(const QString& path)
     return path.mid(cut + 1);
 }
 
+// A folder as a key that ignores the separator and, for settings written on
+// Windows, the case; never empty for a stale path ("/" at least).
+QString FolderKey(const QString& folder)
+{
+    QString key = folder;
+    key.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!key.endsWith(QLatin1Char('/')))
+        key += QLatin1Char('/');
+    return key.toLower();
+}
+
 } // namespace
 
 QString InstalledDataFolder(const QString& exeFolder, const QString& relative)
@@ -55,20 +66,37 @@ QString OwnFileIn(const QString& exeFolder, const QString& relative, const QStri
     return beside;
 }
 
-QString FindMovedOwnFile(const QString& stored, const QString& exeFolder, const QString& relative,
-    const QString& name, const TFileExists& exists)
+QStringList FindMovedOwnFiles(const std::vector<TStoredOwnFile>& stored, const QString& exeFolder,
+    const QString& relative, const TFileExists& exists)
 {
-    if (stored.isEmpty() || LastPart(stored).compare(name, Qt::CaseInsensitive) != 0 || exists(stored))
-        return stored;
-    const QString current = OwnFileIn(exeFolder, relative, name, exists);
-    return exists(current) ? current : stored;
+    // The folder of each path that names its own file and is gone, the
+    // empty string for any other.
+    QStringList staleFolders;
+    for (const TStoredOwnFile& file : stored) {
+        const QString last = LastPart(file.Path);
+        const bool stale = !file.Path.isEmpty() && last.compare(file.Name, Qt::CaseInsensitive) == 0
+            && !exists(file.Path);
+        staleFolders << (stale ? FolderKey(file.Path.left(file.Path.size() - last.size())) : QString());
+    }
+    QStringList loaded;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const QString& folder = staleFolders[qsizetype(i)];
+        QString path = stored[i].Path;
+        if (!folder.isEmpty() && staleFolders.count(folder) >= 2) {
+            const QString current = OwnFileIn(exeFolder, relative, stored[i].Name, exists);
+            if (exists(current))
+                path = current;
+        }
+        loaded << path;
+    }
+    return loaded;
 }
 
 QString DataFromExe() { return QStringLiteral(QUILTRA_DATA_FROM_EXE); }
 
 QString OwnFile(const QString& name) { return OwnFileIn(ExeFolder(), DataFromExe(), name, ExistsOnDisk); }
 
-QString FindMovedOwnFile(const QString& stored, const QString& name)
+QStringList FindMovedOwnFiles(const std::vector<TStoredOwnFile>& stored)
 {
-    return FindMovedOwnFile(stored, ExeFolder(), DataFromExe(), name, ExistsOnDisk);
+    return FindMovedOwnFiles(stored, ExeFolder(), DataFromExe(), ExistsOnDisk);
 }

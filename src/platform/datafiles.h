@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 using TFileExists = std::function<bool(const QString&)>;
 
@@ -21,16 +22,23 @@ QString InstalledDataFolder(const QString& exeFolder, const QString& relative);
 // place that an error about the missing file then names).
 QString OwnFileIn(const QString& exeFolder, const QString& relative, const QString& name, const TFileExists& exists);
 
-// A stored path to one of the game's own files, checked on load. A path
-// that names the file `name` and no longer exists (the game was moved or
-// reinstalled elsewhere) is taken to the copy the game has now; any other
-// path, the player's own choices among them, comes back unchanged, and so
-// does the stale path when the game has no copy either.
-QString FindMovedOwnFile(const QString& stored, const QString& exeFolder, const QString& relative,
-    const QString& name, const TFileExists& exists);
+// A stored path to one of the game's own files, checked on load.
+struct TStoredOwnFile {
+    QString Path; // as stored
+    QString Name; // the own file it defaults to, "press.wav"
+};
+
+// The stored paths as they are to be loaded. A path that names its own file
+// in a folder where it no longer is, a folder that the settings name for at
+// least two of the game's own files, is a path the game itself wrote before
+// it was moved or installed elsewhere: it is taken to the copy the game has
+// now. Every other path, the player's own choices among them, comes back
+// unchanged, and so does the stale path when the game has no copy either.
+QStringList FindMovedOwnFiles(const std::vector<TStoredOwnFile>& stored, const QString& exeFolder,
+    const QString& relative, const TFileExists& exists);
 
 // The same for the running program, from its own folder and the relative
 // path of its installed layout.
 QString DataFromExe();
 QString OwnFile(const QString& name);
-QString FindMovedOwnFile(const QString& stored, const QString& name);
+QStringList FindMovedOwnFiles(const std::vector<TStoredOwnFile>& stored);

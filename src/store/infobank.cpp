@@ -106,15 +106,19 @@ void BringIntoRange()
 
 // The settings hold the game's own files as full paths. After the game has
 // been moved or installed elsewhere those paths name nothing, and every
-// start would report the missing files: such a path is taken to the copy
+// start would report the missing files: such paths are taken to the copies
 // the game has now. The player's own files are left as they are.
 void FindMovedOwnFiles()
 {
     const std::pair<QString*, const char*> files[] = { { &MusicBackground, "music.mid" },
         { &SoundPress, "press.wav" }, { &SoundRelease, "release.wav" }, { &SoundFixed, "fixed.wav" },
         { &SoundError, "error.wav" }, { &SoundRotate, "rotate.wav" }, { &SoundWin, "win.wav" } };
+    std::vector<TStoredOwnFile> stored;
     for (const auto& [setting, name] : files)
-        *setting = FindMovedOwnFile(*setting, QLatin1String(name));
+        stored.push_back({ *setting, QLatin1String(name) });
+    const QStringList loaded = ::FindMovedOwnFiles(stored);
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        *files[i].first = loaded[qsizetype(i)];
 }
 
 } // namespace
