@@ -99,6 +99,16 @@ private slots:
         }
     }
 
+    // The window icon keeps the 32 x 32 picture and has smooth larger ones,
+    // so that a scaled task bar shows no blown-up bitmap.
+    void windowIconHasTheLargerPictures()
+    {
+        const QIcon icon = ProgramIcon();
+        QCOMPARE(icon.availableSizes(), (QList<QSize> { { 32, 32 }, { 48, 48 }, { 64, 64 }, { 128, 128 }, { 256, 256 } }));
+        QCOMPARE(Plain(icon.pixmap(32, 32).toImage()), Plain(ProgramIconImage()));
+        QCOMPARE(Plain(icon.pixmap(128, 128).toImage()), Plain(ProgramIconPicture(128)));
+    }
+
     void scalableIconHasThePiecesOfTheProgramPicture()
     {
         QFile file(QStringLiteral(QUILTRA_SOURCE_DIR "/resources/icons/quiltra.svg"));

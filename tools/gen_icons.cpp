@@ -8,28 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QRegularExpression>
 #include <QString>
 
 #include <cstdio>
 
 namespace {
-
-QImage Render(int size)
-{
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal scale = size / 32.0;
-    for (const TIconShape& shape : ProgramIconShapes(scale)) {
-        p.setPen(QPen(Qt::black, scale, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        p.setBrush(shape.Fill);
-        p.drawPath(shape.Outline);
-    }
-    return image;
-}
 
 QString Number(qreal v) { return QString::number(v, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$"))); }
 
@@ -79,7 +63,7 @@ int main(int argc, char** argv)
     QDir().mkpath(folder);
     bool ok = true;
     for (int size : { 48, 64, 128, 256 })
-        ok = Render(size).save(folder + QStringLiteral("quiltra-%1.png").arg(size), "PNG") && ok;
+        ok = ProgramIconPicture(size).save(folder + QStringLiteral("quiltra-%1.png").arg(size), "PNG") && ok;
     QFile svg(folder + QStringLiteral("quiltra.svg"));
     ok = svg.open(QIODevice::WriteOnly | QIODevice::Truncate) && svg.write(Svg()) > 0 && ok;
     return ok ? 0 : 1;

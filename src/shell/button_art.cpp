@@ -281,3 +281,26 @@ QImage ProgramIconImage()
         palette.append(c);
     return image.convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither | Qt::AvoidDither);
 }
+
+QImage ProgramIconPicture(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal scale = size / 32.0;
+    for (const TIconShape& shape : ProgramIconShapes(scale)) {
+        p.setPen(QPen(Qt::black, scale, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.setBrush(shape.Fill);
+        p.drawPath(shape.Outline);
+    }
+    return image;
+}
+
+QIcon ProgramIcon()
+{
+    QIcon icon(QPixmap::fromImage(ProgramIconImage()));
+    for (int size : { 48, 64, 128, 256 })
+        icon.addPixmap(QPixmap::fromImage(ProgramIconPicture(size)));
+    return icon;
+}

@@ -26,3 +26,9 @@ struct TIconShape {
     QColor Fill;
 };
 std::vector<TIconShape> ProgramIconShapes(qreal scale = 1);
+
+// The program's picture smoothed, in full colour, at size x size pixels: the
+// desktop icons.
+QImage ProgramIconPicture(int size);
+// The window icon: the 32 x 32 picture and the smooth ones for larger sizes.
+QIcon ProgramIcon();

@@ -79,7 +79,7 @@ TMainForm::~TMainForm()
 void TMainForm::CreateComponents()
 {
     setWindowTitle(QStringLiteral("Pelmora"));
-    setWindowIcon(QIcon(QPixmap::fromImage(ProgramIconImage())));
+    setWindowIcon(ProgramIcon());
     setFont(DialogFont());
 
     CreateMenus();
