@@ -44,6 +44,8 @@ void TApplication::ShowException(const std::exception& e) { ShowException(ErrorM
 
 void TApplication::ShowException(const QString& message)
 {
+    if (OnErrorBox)
+        OnErrorBox();
     if (FErrorSink) {
         FErrorSink(message);
         return;

@@ -35,6 +35,9 @@ public:
     void SetMainForm(QWidget* form) { FMainForm = form; }
     void Minimize();
 
+    // Raised before an error box is shown (or its message collected).
+    std::function<void()> OnErrorBox;
+
     // Events raised when the application is minimized and restored.
     std::function<void()> OnMinimize;
     std::function<void()> OnRestore;

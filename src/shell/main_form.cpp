@@ -14,6 +14,7 @@
 #include "pictures/sel_samp.h"
 #include "platform/resources.h"
 #include "platform/tickcount.h"
+#include "play/drag_session.h"
 #include "play/drag_window.h"
 #include "play/view_form.h"
 #include "shell/button_art.h"
@@ -21,8 +22,10 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QSplitter>
@@ -73,6 +76,7 @@ TMainForm::~TMainForm()
         Application->SetMainForm(nullptr);
         Application->OnMinimize = nullptr;
         Application->OnRestore = nullptr;
+        Application->OnErrorBox = nullptr;
     }
 }
 
@@ -171,6 +175,10 @@ void TMainForm::CreateMenus()
     // The shortcut works while the menus are closed too.
     for (TMenuItem* menuItem : FAllItems)
         addAction(menuItem);
+
+    // An open menu takes the mouse, and the release of a drag with it.
+    for (QMenu* menu : { GameMenu, Option1, N1 })
+        connect(menu, &QMenu::aboutToShow, this, [this] { CancelDrag(); });
 }
 
 void TMainForm::CreateToolBar()
@@ -285,6 +293,8 @@ void TMainForm::FormCreate()
     FLastTick = 0;
     Application->OnMinimize = [this] { AppMinimize(); };
     Application->OnRestore = [this] { AppRestore(); };
+    // An error box takes the mouse: a drag open under it could never end.
+    Application->OnErrorBox = [this] { CancelDrag(); };
 
     try {
         Infobank::LoadSettings();
@@ -366,6 +376,7 @@ void TMainForm::showEvent(QShowEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    CancelDrag();
     if (!FClosed) {
         FClosed = true;
         Application->Guard([this] { FormClose(); });
@@ -373,12 +384,25 @@ void TMainForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void TMainForm::hideEvent(QHideEvent* event)
+{
+    // Hidden by the window manager (a workspace switch) the window gets no
+    // release any more: its drag ends here.
+    CancelDrag();
+    QMainWindow::hideEvent(event);
+}
+
 void TMainForm::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    // Another window taking the input takes the release with it.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        CancelDrag();
     if (event->type() != QEvent::WindowStateChange)
         return;
     const bool minimized = isMinimized();
+    if (minimized)
+        CancelDrag();
     if (minimized && !FMinimized) {
         FMinimized = true;
         Application->Guard([] { Application->DoMinimize(); });
@@ -461,7 +485,11 @@ void TMainForm::CmSourcePicClick()
 
 void TMainForm::CmExitClick() { close(); }
 
-void TMainForm::CmPauseClick() { Application->Minimize(); }
+void TMainForm::CmPauseClick()
+{
+    CancelDrag();
+    Application->Minimize();
+}
 
 void TMainForm::BackMusicNotify()
 {
@@ -489,6 +517,7 @@ void TMainForm::CmAdvanceClick()
 
 void TMainForm::CmNewClick()
 {
+    CancelDrag();
     TSelSampDlg dialog(this);
     try {
         dialog.exec();
@@ -508,6 +537,7 @@ void TMainForm::CmNewClick()
 }
 void TMainForm::CmSetupClick()
 {
+    CancelDrag();
     try {
         TSetupDialog dialog(this);
         if (dialog.exec() != QDialog::Accepted)
@@ -522,6 +552,7 @@ void TMainForm::CmSetupClick()
 }
 void TMainForm::CmAboutClick()
 {
+    CancelDrag();
     try {
         TAboutBox box(this);
         box.exec();
@@ -552,6 +583,8 @@ int TMainForm::PopupBlock(int index) { return Board.PopupBlock(index); }
 
 void TMainForm::FreePieces()
 {
+    // No index into the old pieces may outlive them.
+    CancelDrag();
     FRunning = false;
     Board.FreePieces();
 }

@@ -23,6 +23,9 @@ class TCGauge;
 class TMediaPlayer;
 class TViewForm;
 class TDragWindow;
+class TDragSession;
+struct TDragGeometry;
+struct TDragOutcome;
 
 // Command identifiers of the menu items, as a posted WM_COMMAND carries them.
 enum TCommandId : int {
@@ -176,6 +179,10 @@ public:
     void DrawerPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void DrawerPaintBoxMouseMove(Qt::KeyboardModifiers shift, int x, int y);
     void DrawerPaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    // Ends an open drag without its release: the piece goes back where it
+    // was picked up, the drag image goes, nothing is played. Anything that
+    // takes the mouse or the board away from a drag calls this first.
+    void CancelDrag();
 
     // After the preferences were confirmed: reopens the background music
     // when its file setting changed; issues no play.
@@ -206,6 +213,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void CreateComponents();
@@ -213,15 +221,16 @@ private:
     void CreateToolBar();
     void CreateClientArea();
     void SetLevelChecked(TMenuItem* item, TSpeedButton* button);
-    // The release on the play area; a drop from the drawer is no click.
-    void PlayRelease(Qt::MouseButton button, int x, int y, bool fromDrawer);
-    bool PickUp(int hit, int x, int y);
-    // The dragged piece follows the pointer; lift shows it where it lies.
-    void DragTo(TPaintBox* surface, int x, int y, bool lift = false);
+    // The drag lives in its session; the handlers feed it and carry out
+    // what it answers, mirroring its state into the drag fields.
+    TDragSession& Drag();
+    TDragGeometry DragGeometry() const;
+    void CarryOut(const TDragOutcome& outcome);
     void PostReset();
 
     TViewForm* FViewForm = nullptr;
     std::unique_ptr<TDragWindow> FDragWindow;
+    std::unique_ptr<TDragSession> FDrag;
     QList<TMenuItem*> FLevelItems;
     QList<TMenuItem*> FAllItems;
     QButtonGroup* FLevelButtons = nullptr;

@@ -30,6 +30,7 @@ QSize TMainForm::LevelGrid() const
 
 void TMainForm::CmResetClick()
 {
+    CancelDrag();
     // Without a picture (the start picture could not be read) there is
     // nothing to cut: the game keeps waiting for New picture.
     if (Board.FBoxBitmap.isNull())
@@ -98,6 +99,7 @@ void TMainForm::ClockTimerTimer()
 
 void TMainForm::HighScoreEntry(int level, uint32_t s)
 {
+    CancelDrag();
     const TRecordTable table = RecordTableOf(level);
     const int p = RecordPlace(*table.Times, s);
     if (p >= 5)
@@ -116,6 +118,7 @@ void TMainForm::HighScoreEntry(int level, uint32_t s)
 
 void TMainForm::CmHighRecordClick()
 {
+    CancelDrag();
     try {
         TRecordDlg dialog(this);
         dialog.exec();
@@ -126,6 +129,7 @@ void TMainForm::CmHighRecordClick()
 
 void TMainForm::CmUserClick()
 {
+    CancelDrag();
     try {
         TUserDefDlg dialog(this);
         dialog.HSpinEdit->SetMinValue(2);

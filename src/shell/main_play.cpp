@@ -3,6 +3,7 @@
 #include "pictures/fitting.h"
 #include "platform/bitmap.h"
 #include "platform/gauge.h"
+#include "play/drag_session.h"
 #include "play/drag_window.h"
 #include "play/interaction.h"
 #include "play/rendering.h"
@@ -11,6 +12,7 @@
 #include "shell/main_form.h"
 #include "store/infobank.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -18,6 +20,7 @@
 
 void TMainForm::SetBoxBitmap(const QImage& picture)
 {
+    CancelDrag();
     // Fitting raises before anything changes for a picture without pixels.
     QImage fitted = FitPicture(picture);
     Board.FBoxBitmap = std::move(fitted);
@@ -141,6 +144,19 @@ QRect ScreenClientRect(QScrollArea* box)
     return QRect(client->mapToGlobal(QPoint(0, 0)), client->size());
 }
 
+void PlayDragEffects(TMainForm& form, const std::vector<TDragEffect>& effects)
+{
+    for (TDragEffect effect : effects) {
+        switch (effect) {
+        case TDragEffect::Press: form.PlayEffect(Infobank::SoundPress); break;
+        case TDragEffect::Release: form.PlayEffect(Infobank::SoundRelease); break;
+        case TDragEffect::Fixed: form.PlayEffect(Infobank::SoundFixed); break;
+        case TDragEffect::Error: form.PlayEffect(Infobank::SoundError); break;
+        case TDragEffect::Rotate: form.PlayEffect(Infobank::SoundRotate); break;
+        }
+    }
+}
+
 } // namespace
 
 int TMainForm::PieceAt(int x, int y) const { return ::PieceAt(Board, x, y); }
@@ -158,137 +174,111 @@ void TMainForm::UpdateProgress()
         FCompleted = true;
 }
 
-void TMainForm::DragTo(TPaintBox* surface, int x, int y, bool lift)
+TDragSession& TMainForm::Drag()
 {
-    if (!FTracking || FDragIndex < 0)
-        return;
-    TPieceInfo& piece = Board.FPieces[FDragIndex];
-    const int nx = x - FGrabX;
-    const int ny = y - FGrabY;
-    if (!lift && nx == piece.X && ny == piece.Y)
-        return;
-    piece.X = nx;
-    piece.Y = ny;
-    const QPoint screen = surface->mapToGlobal(QPoint(nx, ny));
-    DrawDragImage(screen.x(), screen.y(), piece);
+    if (!FDrag) {
+        TDragHooks hooks;
+        hooks.TurnPiece = [this](TPieceInfo& piece) { TurnPiece(piece); };
+        hooks.Busy = [](bool busy) {
+            if (busy)
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            else
+                QApplication::restoreOverrideCursor();
+        };
+        FDrag = std::make_unique<TDragSession>(Board, std::move(hooks));
+    }
+    return *FDrag;
 }
 
-bool TMainForm::PickUp(int hit, int x, int y)
+TDragGeometry TMainForm::DragGeometry() const
 {
-    FTracking = true;
-    FPressX = x;
-    FPressY = y;
-    if (hit < 0) {
-        PlayEffect(Infobank::SoundError);
-        FDragIndex = -1;
-        return false;
+    TDragGeometry geometry;
+    geometry.PlayOrigin = PlayPaintBox->mapToGlobal(QPoint(0, 0));
+    geometry.DrawerOrigin = DrawerPaintBox->mapToGlobal(QPoint(0, 0));
+    geometry.PlayClient = ScreenClientRect(PlayScrollBox);
+    geometry.DrawerClient = ScreenClientRect(DrawerScrollBox);
+    geometry.PlayArea = PlayPaintBox->size();
+    geometry.Drawer = TDrawerLayout { FSlotWidth, FSlotHeight };
+    return geometry;
+}
+
+void TMainForm::CarryOut(const TDragOutcome& outcome)
+{
+    // The design's fields mirror the session, for readers of the window.
+    const TDragSession& drag = *FDrag;
+    FTracking = drag.Tracking();
+    FDragIndex = drag.DragIndex();
+    FPressX = drag.PressPoint().x();
+    FPressY = drag.PressPoint().y();
+    FGrabX = drag.Grab().x();
+    FGrabY = drag.Grab().y();
+
+    PlayDragEffects(*this, outcome.Effects);
+    if (outcome.HideImage)
+        RestoreBackground();
+    for (const QRect& image : outcome.InvalidateRects)
+        // One pixel round the image covers the raised drawing's shadow.
+        PlayPaintBox->update(image.adjusted(-1, -1, 1, 1));
+    if (outcome.RepaintPlayNow)
+        PlayPaintBox->repaint();
+    if (outcome.RelayoutDrawer)
+        LayoutDrawer();
+    if (outcome.ScrollDrawerToEnd) {
+        QScrollBar* bar = DrawerScrollBox->verticalScrollBar();
+        if (bar->isVisible())
+            bar->setValue(bar->maximum());
     }
-    PlayEffect(Infobank::SoundPress);
-    FDragIndex = PopupBlock(hit);
-    TPieceInfo& piece = Board.FPieces[FDragIndex];
-    FGrabX = x - piece.X;
-    FGrabY = y - piece.Y;
-    piece.State = psDragging;
-    return true;
+    if (outcome.RepaintDrawerNow)
+        DrawerPaintBox->repaint();
+    else if (outcome.UpdateDrawer)
+        DrawerPaintBox->update();
+    if (outcome.UpdateProgress)
+        UpdateProgress();
+    if (outcome.ShowImage && outcome.ImagePiece >= 0 && outcome.ImagePiece < int(Board.FPieces.size())) {
+        if (outcome.NewImage)
+            RestoreBackground();
+        TPaintBox* surface = outcome.ImageSurface == TDragSurface::Play ? PlayPaintBox : DrawerPaintBox;
+        const QPoint screen = surface->mapToGlobal(outcome.ImageAt);
+        DrawDragImage(screen.x(), screen.y(), Board.FPieces[size_t(outcome.ImagePiece)]);
+    }
+}
+
+void TMainForm::CancelDrag()
+{
+    if (!FDrag || !FDrag->Tracking()) {
+        // Nothing open; a drag image left over would still go.
+        RestoreBackground();
+        return;
+    }
+    CarryOut(FDrag->Cancel());
 }
 
 void TMainForm::PlayPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
 {
-    if (button != Qt::LeftButton || !PickUp(PieceAt(x, y), x, y))
-        return;
-    // The piece leaves the play area, which shows what lies under it, and
-    // comes back lifted at the same place.
-    InvalidatePiece(FDragIndex);
-    PlayPaintBox->repaint();
-    DragTo(PlayPaintBox, x, y, true);
+    CarryOut(Drag().Press(TDragSurface::Play, button == Qt::LeftButton, x, y, DragGeometry()));
 }
 
-void TMainForm::PlayPaintBoxMouseMove(Qt::KeyboardModifiers, int x, int y) { DragTo(PlayPaintBox, x, y); }
+void TMainForm::PlayPaintBoxMouseMove(Qt::KeyboardModifiers, int x, int y)
+{
+    CarryOut(Drag().Move(TDragSurface::Play, x, y, DragGeometry()));
+}
 
 void TMainForm::PlayPaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
 {
-    PlayRelease(button, x, y, false);
-}
-
-void TMainForm::PlayRelease(Qt::MouseButton button, int x, int y, bool fromDrawer)
-{
-    if (button != Qt::LeftButton || !FTracking)
-        return;
-    FTracking = false;
-    if (FDragIndex < 0) {
-        RestoreBackground();
-        return;
-    }
-    PlayEffect(Infobank::SoundRelease);
-
-    // Over the visible drawer the piece goes back to the drawer's end.
-    if (ScreenClientRect(DrawerScrollBox).contains(PlayPaintBox->mapToGlobal(QPoint(x, y)))) {
-        RestoreBackground();
-        Board.FPieces[FDragIndex].State = psInDrawer;
-        InvalidatePiece(FDragIndex);
-        LayoutDrawer();
-        QScrollBar* bar = DrawerScrollBox->verticalScrollBar();
-        if (bar->isVisible())
-            bar->setValue(bar->maximum());
-        DrawerPaintBox->update();
-        return;
-    }
-
-    TPieceInfo& piece = Board.FPieces[FDragIndex];
-    const QPoint placed = KeepBodyInside(Board, piece, QPoint(x - FGrabX, y - FGrabY), PlayPaintBox->size());
-    piece.X = placed.x();
-    piece.Y = placed.y();
-
-    if (!fromDrawer && IsClick(QPoint(placed.x() + FGrabX, placed.y() + FGrabY), QPoint(FPressX, FPressY))) {
-        PlayEffect(Infobank::SoundRotate);
-        TBusyCursor busy;
-        TurnPiece(piece);
-    } else if (FitsHome(Board, piece)) {
-        TBusyCursor busy;
-        PlayEffect(Infobank::SoundFixed);
-        FixPiece(Board, piece);
-        UpdateProgress();
-    }
-
-    if (piece.State == psDragging)
-        piece.State = psOnBoard;
-    RestoreBackground();
-    InvalidatePiece(FDragIndex);
-    FDragIndex = -1;
+    CarryOut(Drag().Release(TDragSurface::Play, button == Qt::LeftButton, x, y, DragGeometry()));
 }
 
 void TMainForm::DrawerPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
 {
-    if (button != Qt::LeftButton || !PickUp(DrawerPieceAt(x, y), x, y))
-        return;
-    // The pieces below close up at once, before the drag begins.
-    LayoutDrawer();
-    DrawerPaintBox->repaint();
-    DragTo(DrawerPaintBox, x, y, true);
+    CarryOut(Drag().Press(TDragSurface::Drawer, button == Qt::LeftButton, x, y, DragGeometry()));
 }
 
-void TMainForm::DrawerPaintBoxMouseMove(Qt::KeyboardModifiers, int x, int y) { DragTo(DrawerPaintBox, x, y); }
+void TMainForm::DrawerPaintBoxMouseMove(Qt::KeyboardModifiers, int x, int y)
+{
+    CarryOut(Drag().Move(TDragSurface::Drawer, x, y, DragGeometry()));
+}
 
 void TMainForm::DrawerPaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
 {
-    if (button != Qt::LeftButton || !FTracking)
-        return;
-    FTracking = false;
-    RestoreBackground();
-    if (FDragIndex < 0)
-        return;
-    TPieceInfo& piece = Board.FPieces[FDragIndex];
-    if (ScreenClientRect(PlayScrollBox).contains(DrawerPaintBox->mapToGlobal(QPoint(x, y)))) {
-        piece.State = psOnBoard;
-        const QPoint onPlayArea = PlayPaintBox->mapFromGlobal(DrawerPaintBox->mapToGlobal(QPoint(piece.X, piece.Y)));
-        piece.X = onPlayArea.x();
-        piece.Y = onPlayArea.y();
-        FTracking = true;
-        PlayRelease(Qt::LeftButton, piece.X + FGrabX, piece.Y + FGrabY, true);
-        return;
-    }
-    PlayEffect(Infobank::SoundError);
-    piece.State = psInDrawer;
-    LayoutDrawer();
-    DrawerPaintBox->update();
+    CarryOut(Drag().Release(TDragSurface::Drawer, button == Qt::LeftButton, x, y, DragGeometry()));
 }

@@ -1,0 +1,242 @@
+#include "play/drag_session.h"
+
+#include "play/interaction.h"
+
+#include <algorithm>
+
+namespace {
+
+QRect ImageRect(const TPieceInfo& piece) { return QRect(QPoint(piece.X, piece.Y), piece.Image.size()); }
+
+} // namespace
+
+void TDragOutcome::Append(const TDragOutcome& later)
+{
+    Effects.insert(Effects.end(), later.Effects.begin(), later.Effects.end());
+    HideImage = HideImage || later.HideImage;
+    InvalidateRects.insert(InvalidateRects.end(), later.InvalidateRects.begin(), later.InvalidateRects.end());
+    RepaintPlayNow = RepaintPlayNow || later.RepaintPlayNow;
+    RelayoutDrawer = RelayoutDrawer || later.RelayoutDrawer;
+    ScrollDrawerToEnd = ScrollDrawerToEnd || later.ScrollDrawerToEnd;
+    RepaintDrawerNow = RepaintDrawerNow || later.RepaintDrawerNow;
+    UpdateDrawer = UpdateDrawer || later.UpdateDrawer;
+    UpdateProgress = UpdateProgress || later.UpdateProgress;
+    if (later.ShowImage) {
+        ShowImage = true;
+        NewImage = NewImage || later.NewImage;
+        ImagePiece = later.ImagePiece;
+        ImageSurface = later.ImageSurface;
+        ImageAt = later.ImageAt;
+    }
+}
+
+TDragSession::TDragSession(TBoard& board, TDragHooks hooks) : FBoard(board), FHooks(std::move(hooks)) {}
+
+QPoint TDragSession::OnPressed(TDragSurface from, int x, int y, const TDragGeometry& geometry) const
+{
+    if (from == FSurface)
+        return QPoint(x, y);
+    return QPoint(x, y) + geometry.Origin(from) - geometry.Origin(FSurface);
+}
+
+TPieceInfo* TDragSession::Dragged()
+{
+    // A board cut anew behind the session's back holds other pieces: the
+    // index means nothing there and must not be written through.
+    if (FState != TDragState::Dragging || FBoard.FPieces.size() != FPieceTotal || FDragIndex < 0
+        || FDragIndex >= int(FBoard.FPieces.size()))
+        return nullptr;
+    TPieceInfo& piece = FBoard.FPieces[size_t(FDragIndex)];
+    return piece.State == psDragging ? &piece : nullptr;
+}
+
+void TDragSession::Forget()
+{
+    FState = TDragState::Idle;
+    FDragIndex = -1;
+    FFromIndex = -1;
+    FPieceTotal = 0;
+}
+
+TDragOutcome TDragSession::Press(TDragSurface surface, bool left, int x, int y, const TDragGeometry& geometry)
+{
+    TDragOutcome out;
+    if (!left)
+        return out;
+    // The release of the drag before this press never came (it went to
+    // another window): that drag ends here as if it had never begun.
+    if (FState != TDragState::Idle)
+        out = Cancel();
+
+    FSurface = surface;
+    FPress = QPoint(x, y);
+    FState = TDragState::Missed;
+    FDragIndex = -1;
+    const int hit = surface == TDragSurface::Play ? PieceAt(FBoard, x, y)
+                                                  : DrawerPieceAt(FBoard, geometry.Drawer, x, y);
+    if (hit < 0) {
+        out.Effects.push_back(TDragEffect::Error);
+        return out;
+    }
+    out.Effects.push_back(TDragEffect::Press);
+
+    FFromIndex = hit;
+    FFromState = FBoard.FPieces[size_t(hit)].State;
+    FFromPlace = QPoint(FBoard.FPieces[size_t(hit)].X, FBoard.FPieces[size_t(hit)].Y);
+    FDragIndex = FBoard.PopupBlock(hit);
+    FPieceTotal = FBoard.FPieces.size();
+    TPieceInfo& piece = FBoard.FPieces[size_t(FDragIndex)];
+    FGrab = QPoint(x - piece.X, y - piece.Y);
+    piece.State = psDragging;
+    FState = TDragState::Dragging;
+
+    if (surface == TDragSurface::Play) {
+        // The piece leaves the play area, which shows what lies under it.
+        out.InvalidateRects.push_back(ImageRect(piece));
+        out.RepaintPlayNow = true;
+    } else {
+        // The pieces below close up at once, before the drag begins.
+        out.RelayoutDrawer = true;
+        out.RepaintDrawerNow = true;
+    }
+    out.ShowImage = true;
+    out.NewImage = true;
+    out.ImagePiece = FDragIndex;
+    out.ImageSurface = surface;
+    out.ImageAt = QPoint(piece.X, piece.Y);
+    return out;
+}
+
+TDragOutcome TDragSession::Move(TDragSurface surface, int x, int y, const TDragGeometry& geometry)
+{
+    TDragOutcome out;
+    TPieceInfo* piece = Dragged();
+    if (!piece)
+        return out;
+    const QPoint at = OnPressed(surface, x, y, geometry) - FGrab;
+    if (at == QPoint(piece->X, piece->Y))
+        return out;
+    piece->X = at.x();
+    piece->Y = at.y();
+    out.ShowImage = true;
+    out.ImagePiece = FDragIndex;
+    out.ImageSurface = FSurface;
+    out.ImageAt = at;
+    return out;
+}
+
+TDragOutcome TDragSession::Release(TDragSurface surface, bool left, int x, int y, const TDragGeometry& geometry)
+{
+    TDragOutcome out;
+    if (!left || FState == TDragState::Idle)
+        return out;
+    const QPoint at = OnPressed(surface, x, y, geometry);
+    const bool dragging = Dragged() != nullptr;
+    const int index = FDragIndex;
+    // Idle before anything is carried out: a cancel coming from inside the
+    // release (an error box) finds nothing left to undo.
+    FState = TDragState::Idle;
+    out.HideImage = true;
+    if (!dragging) {
+        Forget();
+        return out;
+    }
+    TDragOutcome rest = FSurface == TDragSurface::Play ? ReleaseOnPlay(at, false, geometry, index)
+                                                       : ReleaseFromDrawer(at, geometry, index);
+    out.Append(rest);
+    Forget();
+    return out;
+}
+
+TDragOutcome TDragSession::ReleaseFromDrawer(QPoint at, const TDragGeometry& geometry, int index)
+{
+    TDragOutcome out;
+    TPieceInfo& piece = FBoard.FPieces[size_t(index)];
+    const QPoint screen = geometry.DrawerOrigin + at;
+    if (geometry.PlayClient.contains(screen)) {
+        // Onto the play area: its place there, and the play area's own
+        // release handling, which takes it for a drop and never a click.
+        piece.State = psOnBoard;
+        piece.X += geometry.DrawerOrigin.x() - geometry.PlayOrigin.x();
+        piece.Y += geometry.DrawerOrigin.y() - geometry.PlayOrigin.y();
+        return ReleaseOnPlay(QPoint(piece.X, piece.Y) + FGrab, true, geometry, index);
+    }
+    out.Effects.push_back(TDragEffect::Error);
+    piece.State = psInDrawer;
+    out.RelayoutDrawer = true;
+    out.UpdateDrawer = true;
+    return out;
+}
+
+TDragOutcome TDragSession::ReleaseOnPlay(QPoint at, bool fromDrawer, const TDragGeometry& geometry, int index)
+{
+    TDragOutcome out;
+    out.Effects.push_back(TDragEffect::Release);
+    TPieceInfo& piece = FBoard.FPieces[size_t(index)];
+
+    const QPoint screen = geometry.PlayOrigin + at;
+    if (!fromDrawer && geometry.DrawerClient.contains(screen)) {
+        // Back into the drawer, at its end: the press made it the last piece.
+        piece.State = psInDrawer;
+        out.InvalidateRects.push_back(ImageRect(piece));
+        out.RelayoutDrawer = true;
+        out.ScrollDrawerToEnd = true;
+        out.UpdateDrawer = true;
+        return out;
+    }
+
+    const QPoint placed = KeepBodyInside(FBoard, piece, at - FGrab, geometry.PlayArea);
+    piece.X = placed.x();
+    piece.Y = placed.y();
+
+    if (!fromDrawer && IsClick(placed + FGrab, FPress)) {
+        out.Effects.push_back(TDragEffect::Rotate);
+        if (FHooks.Busy)
+            FHooks.Busy(true);
+        if (FHooks.TurnPiece)
+            FHooks.TurnPiece(piece);
+        if (FHooks.Busy)
+            FHooks.Busy(false);
+    } else if (FitsHome(FBoard, piece)) {
+        if (FHooks.Busy)
+            FHooks.Busy(true);
+        out.Effects.push_back(TDragEffect::Fixed);
+        FixPiece(FBoard, piece);
+        if (FHooks.Busy)
+            FHooks.Busy(false);
+        out.UpdateProgress = true;
+    }
+
+    if (piece.State == psDragging)
+        piece.State = psOnBoard;
+    out.InvalidateRects.push_back(ImageRect(piece));
+    return out;
+}
+
+TDragOutcome TDragSession::Cancel()
+{
+    TDragOutcome out;
+    if (FState == TDragState::Idle)
+        return out;
+    out.HideImage = true;
+    if (TPieceInfo* piece = Dragged()) {
+        piece->State = FFromState;
+        piece->X = FFromPlace.x();
+        piece->Y = FFromPlace.y();
+        // Undo the rise to the top of the stacking order, so that a drawer
+        // piece takes its old slot again and a loose piece lies as it lay.
+        if (FFromIndex >= 0 && FFromIndex < FDragIndex) {
+            auto first = FBoard.FPieces.begin() + FFromIndex;
+            auto last = FBoard.FPieces.begin() + FDragIndex;
+            std::rotate(first, last, last + 1);
+        }
+        if (FFromState == psInDrawer) {
+            out.RelayoutDrawer = true;
+            out.UpdateDrawer = true;
+        } else {
+            out.InvalidateRects.push_back(ImageRect(FBoard.FPieces[size_t(FFromIndex)]));
+        }
+    }
+    Forget();
+    return out;
+}
