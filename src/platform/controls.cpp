@@ -6,8 +6,14 @@
 #include <QApplication>
 #include <QWindow>
 #include <QGroupBox>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/application.h"
+#include "platform/messages.h"
 
 TMenuItem::TMenuItem(const QString& caption, QObject* parent, int command)
     : QAction(caption, parent), FCommand(command)
@@ -120,9 +126,13 @@ void OnResize(QWidget* widget, std::function<void()> handler)
 }
 
 namespace {
+// While the queue is emptied of mouse input, everything else that would run
+// (keys, posted commands, timer ticks) is held back and queued again in its
+// order, to run after the caller has returned.
 class TMouseDiscarder : public QObject {
 public:
     explicit TMouseDiscarder(QWidget* window) : FWindow(window) {}
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
@@ -136,13 +146,46 @@ public:
             if (auto* window = qobject_cast<QWindow*>(watched))
                 return window == FWindow->windowHandle();
             return false;
+        case QEvent::ShortcutOverride:
+            // Claimed, so that no shortcut fires now; the key press itself
+            // follows and is held back.
+            event->accept();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            Hold(watched, event->clone());
+            return true;
+        case QEvent::Timer:
+            // A QTimer ignores a tick whose timer it has stopped meanwhile.
+            if (!qobject_cast<QTimer*>(watched))
+                return false;
+            Hold(watched, event->clone());
+            return true;
         default:
-            return false;
+            if (event->type() != TMessageEvent::EventType())
+                return false;
+            {
+                const auto* message = static_cast<TMessageEvent*>(event);
+                Hold(watched, new TMessageEvent(message->Msg, message->WParam, message->LParam));
+            }
+            return true;
         }
     }
 
+    void Release()
+    {
+        for (auto& [receiver, event] : FHeld) {
+            if (receiver)
+                QCoreApplication::postEvent(receiver, event.release());
+        }
+        FHeld.clear();
+    }
+
 private:
+    void Hold(QObject* receiver, QEvent* event) { FHeld.emplace_back(QPointer<QObject>(receiver), std::unique_ptr<QEvent>(event)); }
+
     QWidget* FWindow;
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> FHeld;
 };
 } // namespace
 
@@ -152,6 +195,7 @@ void DiscardPendingMouseInput(QWidget* window)
     QCoreApplication::instance()->installEventFilter(&discarder);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::instance()->removeEventFilter(&discarder);
+    discarder.Release();
 }
 
 void SetClassicFrame(QGroupBox* box)

@@ -65,7 +65,9 @@ protected:
 void OnResize(QWidget* widget, std::function<void()> handler);
 
 // Removes, unhandled, every mouse event waiting for window or its children,
-// so that clicks made while the game was busy do not act afterwards.
+// so that clicks made while the game was busy do not act afterwards. Keys,
+// posted commands and timer ticks stay queued, in order, and run only after
+// the caller has returned.
 void DiscardPendingMouseInput(QWidget* window);
 
 class QGroupBox;
