@@ -75,22 +75,34 @@ static void BM_PaintBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_PaintBaseline)->Unit(benchmark::kMicrosecond);
 
-// One pointer move of a lifted piece while n pieces lie on the board.
+// One pointer move of a lifted piece while n pieces lie on the board: the
+// window's move handler, the drag session and the drag image.
 static void BM_DragMove(benchmark::State& state)
 {
     QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     Infobank::LoadSettings();
     TMainForm form;
+    form.CmSound->SetChecked(false);
     const int n = int(state.range(0));
     LoosePuzzle(form.Board, n == 12 ? 4 : 12, n == 12 ? 3 : 12, 1200, 900);
-    const TPieceInfo& piece = form.Board.FPieces.back();
-    form.DrawDragImage(100, 100, piece);
+    form.PlayPaintBox->resize(1200, 900);
+    // Press the topmost piece in the middle of its body.
+    const TPieceInfo& top = form.Board.FPieces.back();
+    const QSize body = top.Turns % 2 == 0 ? QSize(form.Board.FPieceWidth, form.Board.FPieceHeight)
+                                          : QSize(form.Board.FPieceHeight, form.Board.FPieceWidth);
+    const int px = top.X + top.BodyX + body.width() / 2;
+    const int py = top.Y + top.BodyY + body.height() / 2;
+    form.PlayPaintBoxMouseDown(Qt::LeftButton, {}, px, py);
+    if (form.FDragIndex < 0) {
+        state.SkipWithError("the press lifted no piece");
+        return;
+    }
     int step = 0;
     for (auto _ : state) {
         step = (step + 1) % 200;
-        form.DrawDragImage(100 + step, 100 + step / 2, piece);
+        form.PlayPaintBoxMouseMove({}, px + step, py + step / 2);
     }
-    form.RestoreBackground();
+    form.CancelDrag();
 }
 BENCHMARK(BM_DragMove)->Arg(12)->Arg(144)->Unit(benchmark::kMicrosecond);

@@ -31,6 +31,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TMainForm* MainForm = nullptr;
 
@@ -368,6 +369,8 @@ void TMainForm::FormClose()
 void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    if (QWindow* handle = windowHandle())
+        handle->installEventFilter(this);
     if (!FShown) {
         FShown = true;
         FormShow();
@@ -382,6 +385,16 @@ void TMainForm::closeEvent(QCloseEvent* event)
         Application->Guard([this] { FormClose(); });
     }
     event->accept();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // Unmapped by the window manager (a workspace switch) without being
+    // hidden: nothing of the window is on the screen and the pointer grab
+    // that would bring the release is gone.
+    if (event->type() == QEvent::Expose && watched == windowHandle() && !windowHandle()->isExposed())
+        CancelDrag();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::hideEvent(QHideEvent* event)
