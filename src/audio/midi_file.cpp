@@ -101,21 +101,19 @@ bool ReadTrack(const uchar* p, const uchar* end, int trackNo, std::map<uint64_t,
 
 } // namespace
 
-bool CheckMidiFile(const QByteArray& data, TMidiFileInfo& info, QString& reason)
+bool CheckMidiHeader(const QByteArray& head, qint64 fileSize, QString& reason)
 {
-    info = {};
-    if (data.isEmpty()) {
+    if (fileSize <= 0 || head.isEmpty()) {
         reason = QStringLiteral("the file is empty");
         return false;
     }
-    const auto* begin = reinterpret_cast<const uchar*>(data.constData());
-    const uchar* end = begin + data.size();
-    if (data.size() < 14 || !data.startsWith("MThd")) {
+    const auto* begin = reinterpret_cast<const uchar*>(head.constData());
+    if (head.size() < 14 || fileSize < 14 || !head.startsWith("MThd")) {
         reason = QStringLiteral("the file is not a MIDI file");
         return false;
     }
     const uint32_t headerLength = Be32(begin + 4);
-    if (headerLength < 6 || headerLength > uint32_t(data.size() - 8)) {
+    if (headerLength < 6 || qint64(headerLength) > fileSize - 8) {
         reason = QStringLiteral("the MIDI header is damaged");
         return false;
     }
@@ -140,6 +138,26 @@ bool CheckMidiFile(const QByteArray& data, TMidiFileInfo& info, QString& reason)
         reason = QStringLiteral("the MIDI header is damaged");
         return false;
     }
+    if (fileSize > MaxMidiFileBytes) {
+        reason = QStringLiteral("the file is too large for a MIDI tune (%1 MB; a tune may have at most %2 MB)")
+                     .arg((fileSize + 1024 * 1024 - 1) / (1024 * 1024))
+                     .arg(MaxMidiFileBytes / (1024 * 1024));
+        return false;
+    }
+    return true;
+}
+
+bool CheckMidiFile(const QByteArray& data, TMidiFileInfo& info, QString& reason)
+{
+    info = {};
+    if (!CheckMidiHeader(data.left(14), data.size(), reason))
+        return false;
+    const auto* begin = reinterpret_cast<const uchar*>(data.constData());
+    const uchar* end = begin + data.size();
+    const uint32_t headerLength = Be32(begin + 4);
+    const int format = Be16(begin + 8);
+    const int tracks = Be16(begin + 10);
+    const uint16_t division = Be16(begin + 12);
 
     std::map<uint64_t, uint32_t> tempos;
     uint64_t endTick = 0;

@@ -12,6 +12,15 @@ struct TMidiFileInfo {
     double LengthMs = 0;   // from the first event to the last, tempo changes applied
 };
 
+// The most a music file may hold; MIDI tunes are a few hundred kilobytes at
+// most, so anything past this is not one, whatever its first bytes say.
+constexpr qint64 MaxMidiFileBytes = 16 * 1024 * 1024;
+
+// Looks at the first bytes of a file of fileSize bytes (14 are enough) before
+// anything else of it is read: false with the reason in words when it cannot
+// be a MIDI file, or is one too large to play.
+bool CheckMidiHeader(const QByteArray& head, qint64 fileSize, QString& reason);
+
 // True when data is a complete, playable MIDI file; otherwise false with the
 // reason in words.
 bool CheckMidiFile(const QByteArray& data, TMidiFileInfo& info, QString& reason);
