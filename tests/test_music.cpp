@@ -2,6 +2,7 @@
 // keeps the position, the music switch and the reopening of a changed file,
 // and files that are no tunes at all.
 
+#include "audio/audio_device.h"
 #include "audio/mediaplayer.h"
 #include "audio/midi_writer.h"
 #include "platform/errors.h"
@@ -10,8 +11,6 @@
 #include "testsupport.h"
 
 #include <QtTest>
-
-#include <SDL_mixer.h>
 
 namespace {
 
@@ -51,6 +50,8 @@ private slots:
     {
         QVERIFY(FDir.IsValid());
         WriteFile(QStringLiteral("short.mid"), Tune(6));   // 1.5 s of notes
+        WriteFile(QStringLiteral("second.mid"), Tune(4));  // 1 s
+        WriteFile(QStringLiteral("blip.mid"), Tune(1));    // a quarter second
         WriteFile(QStringLiteral("long.mid"), Tune(120));  // 30 s of notes
         WriteFile(QStringLiteral("other.mid"), Tune(40));
         WriteFile(QStringLiteral("empty.mid"), MakeMidiFile(0, 480, { TMidiTrack() }));
@@ -105,44 +106,68 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, player.Play());
     }
 
-    // Open fails on a missing file: an error box naming it at creation, one
-    // at the first play when the switch is on, one at each use of the switch;
-    // the switch itself still turns.
-    void aMissingTuneGivesErrorBoxesAndTheGameGoesOn()
+    // A tune that cannot be opened gives one error box at start, naming the
+    // file and why, not a second one for the first play; each use of the
+    // switch then says, in the game's own words, that nothing is open; the
+    // switch itself still turns.
+    void aTuneThatCannotOpenGivesOneBoxAtStart_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << Path(QStringLiteral("gone/music.mid")) << QStringLiteral("cannot be found");
+        QTest::newRow("format 2") << Path(QStringLiteral("type2.mid")) << QStringLiteral("format 2");
+    }
+    void aTuneThatCannotOpenGivesOneBoxAtStart()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
         TTestEnvironment env;
-        const QString missing = Path(QStringLiteral("gone/music.mid"));
-        StoreSettings(missing, true);
+        StoreSettings(name, true);
         TMainForm form;
-        QCOMPARE(env.Errors.size(), 1);
-        QVERIFY(env.Errors[0].contains(missing));
         form.FormShow();
-        QCOMPARE(env.Errors.size(), 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(env.Errors.size(), 1);
+        QVERIFY(env.Errors[0].contains(name));
+        QVERIFY(env.Errors[0].contains(reason));
         form.CmMusic->Click();
         QVERIFY(!form.CmMusic->Checked());
         QVERIFY(!form.MusicBtn->Down());
         form.MusicBtn->Click();
         QVERIFY(form.CmMusic->Checked());
         QVERIFY(form.MusicBtn->Down());
-        QCOMPARE(env.Errors.size(), 4);
-        QCOMPARE(env.Errors[3], QStringLiteral("No MCI device open."));
+        QCOMPARE(env.Errors.size(), 3);
+        for (const QString& message : { env.Errors[1], env.Errors[2] }) {
+            QCOMPARE(message, TMediaPlayer::NoFileOpenText());
+            QVERIFY(!message.contains(QStringLiteral("MCI")));
+        }
     }
 
     // The tune plays to its end; its notice, with the switch on, starts it
-    // over from the beginning, and so on.
+    // over from the beginning, and so on for as long as the switch is on,
+    // short tunes included.
+    void theTuneLoopsWhileTheSwitchIsOn_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("rounds");
+        QTest::newRow("1.5 s") << Path(QStringLiteral("short.mid")) << 3;
+        QTest::newRow("1 s") << Path(QStringLiteral("second.mid")) << 6;
+        QTest::newRow("a quarter second") << Path(QStringLiteral("blip.mid")) << 6;
+    }
     void theTuneLoopsWhileTheSwitchIsOn()
     {
+        QFETCH(QString, name);
+        QFETCH(int, rounds);
         TTestEnvironment env;
-        StoreSettings(Path(QStringLiteral("short.mid")), true);
+        StoreSettings(name, true);
         TMainForm form;
         QSignalSpy notices(form.BackMusic, &TMediaPlayer::Notify);
         form.FormShow();
         QCOMPARE(form.BackMusic->Mode(), mpPlaying);
-        for (int round = 1; round <= 2; ++round) {
+        for (int round = 1; round <= rounds; ++round) {
             QTRY_COMPARE_WITH_TIMEOUT(notices.size(), round, 20000);
             QCOMPARE(form.BackMusic->Mode(), mpPlaying);
             QVERIFY(form.BackMusic->Position() < form.BackMusic->Length());
-            QVERIFY(Mix_PlayingMusic());
+            QVERIFY(form.BackMusic->Sounding());
         }
         QVERIFY(env.Errors.isEmpty());
     }
@@ -160,7 +185,7 @@ private slots:
 
         form.CmMusic->Click();
         QCOMPARE(form.BackMusic->Mode(), mpStopped);
-        QVERIFY(Mix_PausedMusic());
+        QVERIFY(!form.BackMusic->Sounding());
         const int stoppedAt = form.BackMusic->Position();
         QVERIFY(stoppedAt >= 800);
         QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 5000);
@@ -170,8 +195,7 @@ private slots:
 
         form.MusicBtn->Click();
         QCOMPARE(form.BackMusic->Mode(), mpPlaying);
-        QVERIFY(!Mix_PausedMusic());
-        QVERIFY(Mix_PlayingMusic());
+        QVERIFY(form.BackMusic->Sounding());
         QVERIFY(form.BackMusic->Position() >= stoppedAt);
         QVERIFY(env.Errors.isEmpty());
     }
@@ -213,10 +237,10 @@ private slots:
         if (reopens) {
             // The old tune is closed at once and the new one is not played.
             QCOMPARE(form.BackMusic->Mode(), mpStopped);
-            QVERIFY(!Mix_PlayingMusic());
+            QVERIFY(!form.BackMusic->Sounding());
         } else {
             QCOMPARE(form.BackMusic->Mode(), mpPlaying);
-            QVERIFY(Mix_PlayingMusic());
+            QVERIFY(form.BackMusic->Sounding());
         }
         QVERIFY(env.Errors.isEmpty());
     }
@@ -264,24 +288,99 @@ private slots:
         QVERIFY(env.Errors.isEmpty());
     }
 
+    // A tune that was given up on plays again when the switch is turned off
+    // and on: it gets a fresh chance, and is given up on again.
+    void theSwitchGivesAGivenUpTuneAFreshChance()
+    {
+        TTestEnvironment env;
+        StoreSettings(Path(QStringLiteral("empty.mid")), true);
+        TMainForm form;
+        QSignalSpy notices(form.BackMusic, &TMediaPlayer::Notify);
+        form.FormShow();
+        QTRY_VERIFY_WITH_TIMEOUT(notices.size() >= 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.BackMusic->Mode(), mpStopped, 10000);
+        QTest::qWait(1000);
+        QCOMPARE(form.BackMusic->Mode(), mpStopped);
+        const int givenUp = int(notices.size());
+
+        form.CmMusic->Click();
+        QCoreApplication::processEvents();
+        const int afterOff = int(notices.size());
+        form.CmMusic->Click();
+        QCOMPARE(form.BackMusic->Mode(), mpPlaying);
+        QTRY_VERIFY_WITH_TIMEOUT(notices.size() >= afterOff + 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.BackMusic->Mode(), mpStopped, 10000);
+        QVERIFY(afterOff <= givenUp + 1);
+        QVERIFY(env.Errors.isEmpty());
+    }
+
+    // A file far too large to be a tune is refused from its first bytes and
+    // its size, without being read: a sparse file of some gigabytes, as a
+    // MIDI header and as anything else.
+    void aHugeFileIsRefusedWithoutReadingIt_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("MIDI header") << Tune(4).left(14) << QStringLiteral("too large");
+        QTest::newRow("no MIDI header") << QByteArray("RIFF....WAVEfmt ") << QStringLiteral("not a MIDI file");
+    }
+    void aHugeFileIsRefusedWithoutReadingIt()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QString, reason);
+        const QString name = Path(QStringLiteral("huge.mid"));
+        {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write(head) == head.size());
+            if (!file.resize(qint64(3) << 30))
+                QSKIP("the scratch folder takes no file of 3 GB");
+        }
+        TMediaPlayer player;
+        player.FileName = name;
+        try {
+            player.Open();
+            QFAIL("Open accepted it");
+        } catch (const EMCIDeviceError& e) {
+            QVERIFY2(e.Message().contains(name), qPrintable(e.Message()));
+            QVERIFY2(e.Message().contains(reason), qPrintable(e.Message()));
+        }
+        QCOMPARE(player.Mode(), mpNotReady);
+        QFile::remove(name);
+    }
+
     // Without a soundfont the tune opens, stays silent and sends no notice.
+    // The synthesizer reads its soundfont once, so the audio device is
+    // closed around the test to have it made afresh.
     void aMissingSoundfontLeavesTheTuneSilent()
     {
         const QByteArray saved = qgetenv("SDL_SOUNDFONTS");
+        Audio::ShutdownAudio();
         qputenv("SDL_SOUNDFONTS", Path(QStringLiteral("none.sf2")).toLocal8Bit());
-        TMediaPlayer player;
-        QSignalSpy notices(&player, &TMediaPlayer::Notify);
-        player.FileName = Path(QStringLiteral("short.mid"));
-        player.Open();
-        player.Play();
-        QCOMPARE(player.Mode(), mpStopped);
-        QTest::qWait(500);
-        QCOMPARE(notices.size(), 0);
-        player.Stop();
+        {
+            TMediaPlayer player;
+            QSignalSpy notices(&player, &TMediaPlayer::Notify);
+            player.FileName = Path(QStringLiteral("short.mid"));
+            player.Open();
+            player.Play();
+            QCOMPARE(player.Mode(), mpStopped);
+            QVERIFY(!player.Sounding());
+            QTest::qWait(500);
+            QCOMPARE(notices.size(), 0);
+            player.Stop();
+        }
         if (saved.isNull())
             qunsetenv("SDL_SOUNDFONTS");
         else
             qputenv("SDL_SOUNDFONTS", saved);
+        Audio::ShutdownAudio();
+        // With the soundfont back, a new player sounds again.
+        TMediaPlayer player;
+        player.FileName = Path(QStringLiteral("short.mid"));
+        player.Open();
+        player.Play();
+        QCOMPARE(player.Mode(), mpPlaying);
+        QVERIFY(player.Sounding());
     }
 
     // Every corpus file either opens and plays, or fails at Open naming the

@@ -1,41 +1,23 @@
 #include "audio/mediaplayer.h"
 
-#include "audio/audio_device.h"
 #include "audio/midi_file.h"
+#include "audio/midi_synth.h"
 #include "platform/errors.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-
-#include <atomic>
 #include <cstdio>
 
 namespace {
 
-const char* const DefaultSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-
-// A play from the start ends "at once" when it ends within AtOnceMs of
-// playing time, or within EmptyTailMs for a tune of less than EmptyTuneMs of
-// music: FluidSynth holds even an empty tune for a release tail of two to
-// three seconds. That many such ends in a row and the tune is not started
-// again, so a tune that cannot really play never cycles through the notice.
-constexpr qint64 AtOnceMs = 2000;
-constexpr qint64 EmptyTailMs = 5000;
-constexpr double EmptyTuneMs = 500;
+// Rounds in a row that end without striking a single note before the tune
+// is given up on. Only a file that plays nothing gets there; the music
+// switch gives it a fresh chance.
 constexpr int QuickEndLimit = 2;
 
-// Bumped whenever the game itself starts, replaces or frees the mixer's tune,
-// so that a finish reported for an older one is recognised as stale.
-std::atomic<quint64> Generation { 0 };
-std::atomic<QObject*> Relay { nullptr };
-TMediaPlayer* MixerOwner = nullptr;
 QSet<TMediaPlayer*> Players;
-bool HookInstalled = false;
 
 QString OpenError(const QString& file, const QString& reason)
 {
@@ -50,77 +32,34 @@ void SayOnce(bool& said, const QByteArray& line)
     std::fprintf(stderr, "Quiltra: %s\n", line.constData());
 }
 
-// The soundfont that FluidSynth is to use: the list in SDL_SOUNDFONTS when
-// the user set one, else Debian's General MIDI font. False when none exists.
-bool SoundFontReady(QString& missing)
-{
-    const QByteArray env = qgetenv("SDL_SOUNDFONTS");
-    QStringList paths;
-    if (!env.isEmpty())
-        paths = QString::fromLocal8Bit(env).split(QRegularExpression(QStringLiteral("[:;]")), Qt::SkipEmptyParts);
-    else
-        paths << QString::fromLatin1(DefaultSoundFont);
-    for (const QString& path : paths)
-        if (QFileInfo(path).isFile()) {
-            if (env.isEmpty())
-                Mix_SetSoundFonts(DefaultSoundFont);
-            return true;
-        }
-    missing = paths.join(QLatin1Char(':'));
-    return false;
-}
-
 } // namespace
 
-// Carries the mixer's finish, which comes on the audio thread (or inside a
-// halt), over to the user-interface thread.
+// Hands the synthesizer's finish, already on the user-interface thread, to
+// the player whose tune it was.
 struct TMusicRelay {
-    static void Finished()
+    static void Finished(quint64 tune, quint64 round)
     {
-        QObject* relay = Relay.load();
-        if (!relay)
-            return;
-        const quint64 generation = Generation.load();
-        QMetaObject::invokeMethod(relay, [generation] { Deliver(generation); }, Qt::QueuedConnection);
-    }
-
-    static void Deliver(quint64 generation)
-    {
-        if (generation != Generation.load() || !MixerOwner)
-            return;
-        MixerOwner->MusicEnded();
-    }
-
-    static void Shutdown()
-    {
-        for (TMediaPlayer* player : std::as_const(Players)) {
-            player->FreeMusic();
-            if (player->FOpen)
-                player->FSilent = true;
-        }
-        Mix_HookMusicFinished(nullptr);
-        HookInstalled = false;
-    }
-
-    static void Install()
-    {
-        if (!Relay.load())
-            Relay.store(new QObject); // lives as long as the program
-        if (!HookInstalled) {
-            Mix_HookMusicFinished(Finished);
-            Audio::AddShutdownHandler(Shutdown);
-            HookInstalled = true;
-        }
+        for (TMediaPlayer* player : std::as_const(Players))
+            if (player->FTune == tune) {
+                player->MusicEnded(round);
+                return;
+            }
     }
 };
 
-TMediaPlayer::TMediaPlayer(QObject* parent) : QObject(parent) { Players.insert(this); }
+TMediaPlayer::TMediaPlayer(QObject* parent) : QObject(parent)
+{
+    Players.insert(this);
+    MidiSynth::SetFinishedHandler(TMusicRelay::Finished);
+}
 
 TMediaPlayer::~TMediaPlayer()
 {
     Close();
     Players.remove(this);
 }
+
+QString TMediaPlayer::NoFileOpenText() { return QStringLiteral("No music device is open."); }
 
 void TMediaPlayer::Open()
 {
@@ -133,9 +72,14 @@ void TMediaPlayer::Open()
         throw EMCIDeviceError(OpenError(name, QStringLiteral("the file cannot be found")));
     if (!file.open(QIODevice::ReadOnly))
         throw EMCIDeviceError(OpenError(name, file.errorString()));
-    QByteArray data = file.readAll();
-    TMidiFileInfo info;
+    // The first bytes and the size decide before the rest is read: a huge
+    // file chosen by mistake is never loaded.
     QString reason;
+    QByteArray data = file.read(14);
+    if (!CheckMidiHeader(data, file.size(), reason))
+        throw EMCIDeviceError(OpenError(name, reason));
+    data += file.read(MaxMidiFileBytes);
+    TMidiFileInfo info;
     if (!CheckMidiFile(data, info, reason))
         throw EMCIDeviceError(OpenError(name, reason));
 
@@ -145,52 +89,33 @@ void TMediaPlayer::Open()
     FMode = mpStopped;
     FSilent = false;
     FAtEnd = false;
-    FStarted = false;
     FPlayedMs = 0;
     FQuickEnds = 0;
 
-    static bool saidNoFont = false;
-    QString missing;
-    if (!Audio::EnsureAudio()) {
+    QString why;
+    if (!MidiSynth::Ready(why)) {
+        static bool said = false;
+        SayOnce(said, "the music stays silent: " + why.toLocal8Bit());
         FSilent = true;
-    } else if (!SoundFontReady(missing)) {
-        SayOnce(saidNoFont, "no soundfont at " + QFile::encodeName(missing) + "; the music stays silent");
-        FSilent = true;
-    } else {
-        TMusicRelay::Install();
-        if (!LoadMusic()) {
-            const QString error = QString::fromUtf8(SDL_GetError());
-            Close();
-            throw EMCIDeviceError(OpenError(name, error));
-        }
+    } else if (!LoadTune()) {
+        Close();
+        throw EMCIDeviceError(OpenError(name, QStringLiteral("the synthesizer does not take it")));
     }
 }
 
-bool TMediaPlayer::LoadMusic()
+bool TMediaPlayer::LoadTune()
 {
-    SDL_RWops* rw = SDL_RWFromConstMem(FData.constData(), int(FData.size()));
-    FMusic = rw ? Mix_LoadMUSType_RW(rw, MUS_MID, 1) : nullptr;
-    FStarted = false;
-    return FMusic != nullptr;
-}
-
-void TMediaPlayer::FreeMusic()
-{
-    if (!FMusic)
-        return;
-    if (MixerOwner == this) {
-        ++Generation;
-        MixerOwner = nullptr;
-    }
-    // Freeing halts it without calling the finish hook.
-    Mix_FreeMusic(FMusic);
-    FMusic = nullptr;
-    FStarted = false;
+    FTune = MidiSynth::Load(FData);
+    FRound = MidiSynth::Round(FTune);
+    FAtEnd = false;
+    FPlayedMs = 0;
+    return FTune != 0;
 }
 
 void TMediaPlayer::Close()
 {
-    FreeMusic();
+    MidiSynth::Unload(FTune);
+    FTune = 0;
     if (FNoticePending) {
         // The play in progress is aborted; its notice still comes.
         FNoticePending = false;
@@ -202,6 +127,7 @@ void TMediaPlayer::Close()
     FData.clear();
     FLengthMs = 0;
     FPlayedMs = 0;
+    FAtEnd = false;
 }
 
 void TMediaPlayer::PostNotice()
@@ -212,7 +138,7 @@ void TMediaPlayer::PostNotice()
 void TMediaPlayer::Play()
 {
     if (!FOpen)
-        throw EMCIDeviceError(QStringLiteral("No MCI device open."));
+        throw EMCIDeviceError(NoFileOpenText());
     if (FSilent)
         return;
 
@@ -224,40 +150,28 @@ void TMediaPlayer::Play()
         return;
     }
 
-    // The tune may have ended (or been pushed out of the mixer) before its
-    // finish was delivered.
-    if (FStarted && (MixerOwner != this || !Mix_PlayingMusic()))
-        FAtEnd = true;
+    // Another player's tune took the synthesizer: ours starts over.
+    if (MidiSynth::Round(FTune) == 0 && !LoadTune())
+        return;
 
     if (FAtEnd) {
         if (!AutoRewind)
             return;
         if (FQuickEnds >= QuickEndLimit) {
             static bool said = false;
-            SayOnce(said, "the music file " + QFile::encodeName(FileName) + " ends as soon as it starts; not playing it again");
+            SayOnce(said, "the music file " + QFile::encodeName(FileName) + " plays no note; not playing it again");
             return;
         }
-        // A MIDI tune cannot be rewound in the mixer: start over from a
-        // fresh copy.
-        FreeMusic();
-        if (!LoadMusic())
-            return;
+    }
+    if (!MidiSynth::Start(FTune))
+        return; // refused: the tune stays silent
+    const quint64 round = MidiSynth::Round(FTune);
+    if (FAtEnd || round != FRound) {
+        // Started over, also when its end had not been told yet.
         FAtEnd = false;
         FPlayedMs = 0;
     }
-
-    if (!FStarted || MixerOwner != this) {
-        if (MixerOwner && MixerOwner != this)
-            MixerOwner->FreeMusic(); // one tune at a time in the mixer
-        ++Generation;
-        if (Mix_PlayMusic(FMusic, 0) != 0)
-            return; // refused: the tune stays silent
-        MixerOwner = this;
-        FStarted = true;
-        FPlayedMs = 0;
-    } else {
-        Mix_ResumeMusic();
-    }
+    FRound = round;
     FMode = mpPlaying;
     FSince.start();
     FNoticePending = true;
@@ -266,10 +180,11 @@ void TMediaPlayer::Play()
 void TMediaPlayer::Stop()
 {
     if (!FOpen)
-        throw EMCIDeviceError(QStringLiteral("No MCI device open."));
+        throw EMCIDeviceError(NoFileOpenText());
+    // The switch gives a tune that was given up on a fresh chance.
+    FQuickEnds = 0;
     if (FMode == mpPlaying) {
-        if (MixerOwner == this)
-            Mix_PauseMusic();
+        MidiSynth::Pause(FTune);
         FPlayedMs += FSince.elapsed();
         FMode = mpStopped;
     }
@@ -279,15 +194,16 @@ void TMediaPlayer::Stop()
     }
 }
 
-void TMediaPlayer::MusicEnded()
+void TMediaPlayer::MusicEnded(quint64 round)
 {
+    if (round != FRound)
+        return; // the end of a round that was already replaced
     const bool wasPlaying = FMode == mpPlaying;
-    const qint64 played = FPlayedMs + (wasPlaying ? FSince.elapsed() : 0);
     FAtEnd = true;
     FMode = mpStopped;
     FPlayedMs = qint64(FLengthMs);
     if (wasPlaying) {
-        if (played < AtOnceMs || (FLengthMs < EmptyTuneMs && played < EmptyTailMs))
+        if (MidiSynth::NotesThisRound(FTune) == 0)
             ++FQuickEnds;
         else
             FQuickEnds = 0;
@@ -309,3 +225,5 @@ int TMediaPlayer::Position() const
 }
 
 int TMediaPlayer::Length() const { return FOpen ? int(FLengthMs) : 0; }
+
+bool TMediaPlayer::Sounding() const { return FOpen && FMode == mpPlaying && MidiSynth::Sounding(FTune); }

@@ -7,8 +7,6 @@
 #include <QObject>
 #include <QString>
 
-struct _Mix_Music;
-
 enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
 
 class TMediaPlayer : public QObject {
@@ -37,6 +35,13 @@ public:
     int Position() const;
     int Length() const;
 
+    // The tune is really being heard (loaded in the synthesizer, running and
+    // not played out); false for a silent or stopped player.
+    bool Sounding() const;
+
+    // The message of Play and Stop without an open file.
+    static QString NoFileOpenText();
+
 signals:
     // The completion notice of a Play, delivered on the user-interface thread.
     void Notify();
@@ -44,21 +49,20 @@ signals:
 private:
     friend struct TMusicRelay;
 
-    bool LoadMusic();
-    void FreeMusic();
-    void MusicEnded();
+    bool LoadTune();
+    void MusicEnded(quint64 round);
     void PostNotice();
 
     bool FOpen = false;
-    bool FSilent = false;       // open, but the device refuses to play it
+    bool FSilent = false;       // open, but there is no synthesizer to play it
     TMPModes FMode = mpNotReady;
     QByteArray FData;           // the file as opened
-    _Mix_Music* FMusic = nullptr;
-    bool FStarted = false;      // FMusic has been started since it was loaded
+    quint64 FTune = 0;          // the tune's serial number in the synthesizer
+    quint64 FRound = 0;         // the synthesizer's round this player started
     bool FAtEnd = false;        // played to its end
     bool FNoticePending = false;
     double FLengthMs = 0;
     qint64 FPlayedMs = 0;       // position when last stopped
     QElapsedTimer FSince;       // running while playing
-    int FQuickEnds = 0;         // plays in a row that ended as soon as they began
+    int FQuickEnds = 0;         // rounds in a row that struck no note
 };

@@ -339,7 +339,9 @@ void TMainForm::FormShow()
         } catch (const std::exception&) {
         }
     }
-    if (CmMusic->Checked()) {
+    // A tune that failed to open has had its box at creation; playing it
+    // here would only say the same thing again in other words.
+    if (CmMusic->Checked() && BackMusic->Mode() != mpNotReady) {
         Application->Guard([this] { BackMusic->Play(); });
         BackMusic->AutoRewind = true;
     }
