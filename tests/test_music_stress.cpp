@@ -5,6 +5,9 @@
 // audio thread, which show as crashes only now and then.
 //
 // QUILTRA_STRESS_SECONDS sets the length of the long run (10 s unless set).
+// QUILTRA_SOAK_TUNE names a real tune for a soak by hand: it loops for that
+// long with effects, drags and now and then the switch, and must have gone
+// round as often as its length allows.
 
 #include "audio/audio_device.h"
 #include "audio/effects.h"
@@ -117,32 +120,48 @@ private slots:
 
     // A tune under a second loops while the switch is flipped, the file is
     // changed, effects of both kinds play and drags are cut short by new
-    // games; at the end the music still loops and nothing went wrong.
+    // games; at the end the music still loops and nothing went wrong. The
+    // soak is the same with a real tune, the file left alone and the switch
+    // rarely touched.
+    void theLoopSurvivesEverythingAtOnce_data()
+    {
+        QTest::addColumn<QString>("tune");
+        QTest::addColumn<bool>("soak");
+        QTest::newRow("half-second tune") << Path(QStringLiteral("half.mid")) << false;
+        const QString soakTune = qEnvironmentVariable("QUILTRA_SOAK_TUNE");
+        if (!soakTune.isEmpty())
+            QTest::newRow("soak") << QFileInfo(soakTune).absoluteFilePath() << true;
+    }
     void theLoopSurvivesEverythingAtOnce()
     {
+        QFETCH(QString, tune);
+        QFETCH(bool, soak);
         TTestEnvironment env;
         env.ClearSettings();
-        StoreSettings(Path(QStringLiteral("half.mid")), true);
+        StoreSettings(tune, true);
         TMainForm form;
         QSignalSpy notices(form.BackMusic, &TMediaPlayer::Notify);
         form.FormShow();
         StartGame(form);
         QCOMPARE(form.BackMusic->Mode(), mpPlaying);
+        const int tuneMs = form.BackMusic->Length();
 
-        const QString tunes[] = { Path(QStringLiteral("half.mid")), Path(QStringLiteral("other.mid")) };
+        const QString tunes[] = { tune, Path(QStringLiteral("other.mid")) };
         QRandomGenerator random(20261217);
         int flips = 0, changes = 0, effects = 0, drags = 0;
         QElapsedTimer run;
         run.start();
         const qint64 length = qint64(StressSeconds()) * 1000;
         while (run.elapsed() < length) {
-            switch (random.bounded(10)) {
+            switch (random.bounded(soak ? 400 : 10)) {
             case 0:
             case 1:
                 form.CmMusic->Click();
                 ++flips;
                 break;
             case 2:
+                if (soak)
+                    break;
                 Infobank::MusicBackground = tunes[random.bounded(2)];
                 form.ReopenMusicIfChanged();
                 ++changes;
@@ -167,18 +186,30 @@ private slots:
             }
             // Long enough, now and then, for tunes to end and start over.
             QTest::qWait(random.bounded(10) == 0 ? random.bounded(400, 1200) : random.bounded(1, 60));
+            if (soak && !form.CmMusic->Checked() && random.bounded(4) == 0) {
+                form.CmMusic->Click();
+                ++flips;
+            }
         }
         qInfo("%lld s: %d flips, %d file changes, %d effects, %d interrupted drags, %d notices", run.elapsed() / 1000,
               flips, changes, effects, drags, int(notices.size()));
+        if (soak) {
+            // Flips only pause the tune; it must have gone round nearly as
+            // often as its length allows.
+            QVERIFY2(notices.size() >= int(length / tuneMs) - 1 - flips, qPrintable(QString::number(tuneMs)));
+        }
 
         // Whatever state the run left, switched on the tune loops again.
         if (form.CmMusic->Checked())
             form.CmMusic->Click();
         form.CmMusic->Click();
         QCOMPARE(form.BackMusic->Mode(), mpPlaying);
-        const int before = int(notices.size());
-        QTRY_VERIFY_WITH_TIMEOUT(notices.size() >= before + 3, 30000);
-        QCOMPARE(form.BackMusic->Mode(), mpPlaying);
+        if (!soak) {
+            const int before = int(notices.size());
+            QTRY_VERIFY_WITH_TIMEOUT(notices.size() >= before + 3, 30000);
+            QCOMPARE(form.BackMusic->Mode(), mpPlaying);
+        }
+        QVERIFY(form.BackMusic->Sounding());
         QVERIFY(env.Errors.isEmpty());
     }
 

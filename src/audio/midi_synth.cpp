@@ -177,7 +177,9 @@ bool Create(QString& why)
 
     fluid_settings_t* settings = new_fluid_settings();
     fluid_settings_setnum(settings, "synth.sample-rate", double(freq));
-    fluid_settings_setnum(settings, "synth.gain", 0.5);
+    // As loud as the mixer's own MIDI playback at full music volume, which
+    // the game's tune was made for.
+    fluid_settings_setnum(settings, "synth.gain", 1.0);
     // The player is driven by the samples rendered, never by a timer thread
     // of its own: a paused tune does not move on.
     fluid_settings_setstr(settings, "player.timing-source", "sample");
