@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(UserDefineV, 3);
     }
 
-    void valueWithoutNumberStopsTheLoadThere()
+    void valueWithoutNumberTakesItsDefaultAndTheRestIsRead()
     {
         // "Level" comes before "Mask modal" in the order of reading, the
         // background mode after it.
@@ -201,12 +201,69 @@ private slots:
             LoadSettings();
             QFAIL("no error raised");
         } catch (const ERegistryException& e) {
-            QVERIFY2(e.Message().contains("Mask modal"), qPrintable(e.Message()));
+            QCOMPARE(e.Message(), QStringLiteral("Invalid data type for 'Mask modal'"));
         }
         QCOMPARE(Level, 1);
         QCOMPARE(MaskModal, 0);
-        QCOMPARE(BackgroundMode, 0);
+        QCOMPARE(BackgroundMode, 4);
         QCOMPARE(SoundOn, true);
+    }
+
+    // A player's file with five Basic scores and one value edited by hand:
+    // the error names that value, it alone takes its default, and saving
+    // writes back everything else the file held.
+    void oneBadValueLosesNothingElse_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("bad");
+        QTest::newRow("level") << "Level" << QVariant("abc");
+        QTest::newRow("switch") << "Sound" << QVariant("yes");
+        QTest::newRow("a score's time") << "Middle recorder timer0" << QVariant("abc");
+        QTest::newRow("first number") << "Level" << QVariant("");
+        QTest::newRow("last value") << "User define array V" << QVariant("7x");
+    }
+
+    void oneBadValueLosesNothingElse()
+    {
+        QFETCH(QString, name);
+        QFETCH(QVariant, bad);
+        const QStringList names = { "Ann", "Bo", "小明", "Dee", "Eve" };
+        const int times[5] = { 61, 75, 75, 300, 4000 };
+        QVariantMap file = { { "Bitmap path", "C:\\Pictures\\" }, { "Level", 2 }, { "Sound", 0 },
+            { "Drawer color", 0x123456 }, { "Middle recorder0", "Mo" }, { "Middle recorder timer0", 99 },
+            { "Advance recorder4", "Al" }, { "Advance recorder timer4", 5000 }, { "User define array H", 7 },
+            { "User define array V", 5 } };
+        for (int i = 0; i < 5; ++i) {
+            file.insert(QStringLiteral("Basic recorder%1").arg(i), names[i]);
+            file.insert(QStringLiteral("Basic recorder timer%1").arg(i), times[i]);
+        }
+        file.insert(name, bad);
+        Store(file);
+
+        for (int run = 0; run < 2; ++run) { // as loaded, and again after saving
+            try {
+                LoadSettings();
+                QVERIFY2(run == 1, "no error raised");
+            } catch (const ERegistryException& e) {
+                QVERIFY2(run == 0, "the saved file still holds the bad value");
+                QCOMPARE(e.Message(), QStringLiteral("Invalid data type for '%1'").arg(name));
+            }
+            for (int i = 0; i < 5; ++i) {
+                QCOMPARE(BasicRecorder[i], names[i]);
+                QCOMPARE(BasicRecorderTimer[i], times[i]);
+            }
+            QCOMPARE(BitmapPath, QStringLiteral("C:\\Pictures\\"));
+            QCOMPARE(Level, name == "Level" ? 0 : 2);
+            QCOMPARE(SoundOn, name == "Sound");
+            QCOMPARE(DrawerColor, 0x123456);
+            QCOMPARE(MiddleRecorder[0], QStringLiteral("Mo"));
+            QCOMPARE(MiddleRecorderTimer[0], name == "Middle recorder timer0" ? 35999 : 99);
+            QCOMPARE(AdvanceRecorder[4], QStringLiteral("Al"));
+            QCOMPARE(AdvanceRecorderTimer[4], 5000);
+            QCOMPARE(UserDefineH, 7);
+            QCOMPARE(UserDefineV, name == "User define array V" ? 2 : 5);
+            SaveSettings();
+        }
     }
 
     void valuesThatWouldBreakTheGameAreBroughtIntoRange_data()

@@ -186,9 +186,10 @@ private slots:
         TMainForm form;
         QCOMPARE(Env->Errors.size(), 1);
         QVERIFY2(Env->Errors[0].contains("Sound"), qPrintable(Env->Errors[0]));
-        // Read before the bad value: kept; after it: defaults.
+        // The bad value alone takes its default; the values before and
+        // after it are read.
         QCOMPARE(form.CheckedLevel(), 1);
-        QVERIFY(form.CmMusic->Checked());
+        QVERIFY(!form.CmMusic->Checked());
         QVERIFY(form.CmSound->Checked());
     }
 

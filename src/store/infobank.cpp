@@ -1,9 +1,11 @@
 #include "store/infobank.h"
 
 #include "platform/datafiles.h"
+#include "platform/errors.h"
 #include "platform/registry.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <utility>
 
@@ -165,16 +167,28 @@ void LoadSettings()
             BringIntoRange();
             FindMovedOwnFiles();
         }
-    } range; // also when a bad value stops the load
+    } range; // also when a bad value is reported
+    // A value that holds no number keeps its default and the rest are still
+    // read: stopping there would leave every later value, the high scores
+    // among them, at its default, and the next save would write those over
+    // the player's own. The first such value is reported once all are read.
+    std::exception_ptr firstBad;
     for (const TValue& value : Values()) {
         if (!registry.ValueExists(value.Name))
             continue;
-        switch (value.Type) {
-        case TValueType::String: *value.Text = registry.ReadString(value.Name); break;
-        case TValueType::Integer: *value.Number = registry.ReadInteger(value.Name); break;
-        case TValueType::Bool: *value.Flag = registry.ReadBool(value.Name); break;
+        try {
+            switch (value.Type) {
+            case TValueType::String: *value.Text = registry.ReadString(value.Name); break;
+            case TValueType::Integer: *value.Number = registry.ReadInteger(value.Name); break;
+            case TValueType::Bool: *value.Flag = registry.ReadBool(value.Name); break;
+            }
+        } catch (const ERegistryException&) {
+            if (!firstBad)
+                firstBad = std::current_exception();
         }
     }
+    if (firstBad)
+        std::rethrow_exception(firstBad);
 }
 
 void SaveSettings()

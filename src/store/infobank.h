@@ -44,8 +44,9 @@ extern int UserDefineV;        // rows of the User level, 2..12
 // switches and the high scores alone.
 void LoadDefaults();
 // Everything from the registry; values missing there take their defaults.
-// Raises ERegistryException naming a value that holds no number where one is
-// expected; what was read before it stays.
+// A value that holds no number where one is expected takes its default too,
+// the others are read all the same, and then ERegistryException naming the
+// first such value is raised.
 void LoadSettings();
 // Everything to the registry; silently does nothing when the key cannot be
 // opened for writing.
