@@ -13,6 +13,7 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QtTest>
 
 namespace {
@@ -359,6 +360,107 @@ private slots:
         form.DrawerPaintBoxMouseDown(Qt::MiddleButton, {}, 10, 10);
         QVERIFY(Effects.isEmpty());
         QVERIFY(!form.FTracking);
+    }
+
+    // The column of slots keeps its place on the screen: centred when the
+    // drawer is narrower than a slot, at a quarter slot from the left with
+    // no side bar when it is wider; at once after each relayout and once
+    // the scroll box has settled, through a pick-up, a drop back into the
+    // drawer and a drop into it from the play area.
+    void drawerColumnKeepsItsPlace_data()
+    {
+        QTest::addColumn<int>("drawerWidth");
+        QTest::newRow("widened past a slot") << 337;
+        QTest::newRow("much wider") << 600;
+        QTest::newRow("as at start") << 120;
+        QTest::newRow("a little narrower than a slot") << 262;
+    }
+
+    void drawerColumnKeepsItsPlace()
+    {
+        QFETCH(int, drawerWidth);
+        TMainForm form;
+        StartBasicGame(form);
+        TBoard& board = form.Board;
+        const QList<int> sizes = form.ClientSplitter->sizes();
+        form.ClientSplitter->setSizes({ sizes[0] + sizes[1] - drawerWidth, drawerWidth });
+        QTRY_COMPARE(form.DrawerScrollBox->width(), drawerWidth);
+
+        QScrollArea* box = form.DrawerScrollBox;
+        const int vbar = box->verticalScrollBar()->sizeHint().width();
+        const bool wide = drawerWidth - 4 - vbar >= form.FSlotWidth;
+        int columnAt = -1;
+        auto check = [&](const char* when) {
+            for (int settled = 0; settled < 2; ++settled) {
+                const QString where = QStringLiteral("%1%2").arg(when, settled ? ", settled" : "");
+                QScrollBar* side = box->horizontalScrollBar();
+                const int client = box->viewport()->width();
+                QCOMPARE(client, drawerWidth - 4 - vbar); // the tall column has its bar
+                QVERIFY2(box->verticalScrollBar()->isVisible(), qPrintable(where));
+                if (wide) {
+                    QVERIFY2(!side->isVisible() && side->maximum() == 0, qPrintable(where));
+                    QCOMPARE(form.DrawerPaintBox->width(), client);
+                } else {
+                    QVERIFY2(side->isVisible(), qPrintable(where));
+                    QCOMPARE(form.DrawerPaintBox->width(), form.FSlotWidth);
+                    QCOMPARE(side->maximum(), form.FSlotWidth - client);
+                    QCOMPARE(side->value(), (form.FSlotWidth - client) / 2);
+                }
+                const int x = form.DrawerPaintBox->mapTo(box->viewport(), QPoint(form.FSlotWidth / 4, 0)).x();
+                if (columnAt < 0)
+                    columnAt = x;
+                QVERIFY2(x == columnAt, qPrintable(QStringLiteral("%1: column at %2, was at %3").arg(where).arg(x).arg(columnAt)));
+                QCoreApplication::processEvents();
+            }
+        };
+        check("at start");
+        if (QTest::currentTestFailed())
+            return;
+
+        const TDrawerLayout layout { form.FSlotWidth, form.FSlotHeight };
+        auto pressFirst = [&] {
+            const auto first = std::find_if(board.FPieces.begin(), board.FPieces.end(),
+                [](const TPieceInfo& p) { return p.State == psInDrawer; });
+            TPieceInfo probe = *first;
+            const QPoint at = DrawerSlotPlacement(layout, 0, probe);
+            probe.X = at.x();
+            probe.Y = at.y();
+            const QPoint press = BodyCentre(board, probe);
+            form.DrawerPaintBoxMouseDown(Qt::LeftButton, {}, press.x(), press.y());
+            QVERIFY(form.FDragIndex >= 0);
+        };
+        pressFirst();
+        check("after a pick-up");
+        if (QTest::currentTestFailed())
+            return;
+        const QPoint overToolBar = form.DrawerPaintBox->mapFromGlobal(form.MainPanel->mapToGlobal(QPoint(300, 10)));
+        form.DrawerPaintBoxMouseUp(Qt::LeftButton, {}, overToolBar.x(), overToolBar.y());
+        QCOMPARE(board.FPieces.back().State, psInDrawer);
+        check("after a drop back");
+        if (QTest::currentTestFailed())
+            return;
+
+        // Out to the play area and from there into the drawer again: the
+        // drawer shows its end, where the piece went.
+        pressFirst();
+        QWidget* playClient = form.PlayScrollBox->viewport();
+        const QPoint onPlay
+            = form.DrawerPaintBox->mapFromGlobal(playClient->mapToGlobal(QPoint(playClient->width() - 150, 300)));
+        form.DrawerPaintBoxMouseMove({}, onPlay.x(), onPlay.y());
+        form.DrawerPaintBoxMouseUp(Qt::LeftButton, {}, onPlay.x(), onPlay.y());
+        QCOMPARE(board.FPieces.back().State, psOnBoard);
+        check("after a drop on the play area");
+        if (QTest::currentTestFailed())
+            return;
+        const QPoint c = BodyCentre(board, board.FPieces.back());
+        form.PlayPaintBoxMouseDown(Qt::LeftButton, {}, c.x(), c.y());
+        const QPoint overDrawer = form.PlayPaintBox->mapFromGlobal(box->viewport()->mapToGlobal(QPoint(30, 30)));
+        form.PlayPaintBoxMouseUp(Qt::LeftButton, {}, overDrawer.x(), overDrawer.y());
+        QCOMPARE(board.FPieces.back().State, psInDrawer);
+        QScrollBar* down = box->verticalScrollBar();
+        QVERIFY(down->maximum() > 0);
+        QCOMPARE(down->value(), down->maximum());
+        check("after a drop from the play area");
     }
 };
 

@@ -5,6 +5,7 @@
 #include "platform/gauge.h"
 #include "play/drag_session.h"
 #include "play/drag_window.h"
+#include "play/drawer_fit.h"
 #include "play/interaction.h"
 #include "play/rendering.h"
 #include "play/view_form.h"
@@ -113,14 +114,20 @@ void TMainForm::LayoutDrawer()
     const TDrawerLayout layout = DrawerLayoutOf(Board);
     FSlotWidth = layout.SlotWidth;
     FSlotHeight = layout.SlotHeight;
-    const QSize client = DrawerScrollBox->viewport()->size();
-    const int width = std::max(FSlotWidth, client.width());
-    const int height = std::max(std::max(n, 1) * FSlotHeight + FSlotWidth / 4, client.height());
-    DrawerPaintBox->resize(width, height);
+    // The scroll box shows or hides its bars only later, from a queued
+    // notice, so their state now may be stale. The bars are decided here
+    // from the sizes and set at once; the paint box then covers exactly the
+    // client area that remains, and the centring and any scrolling to the
+    // end that follows see the bars as they will be.
+    const TDrawerFit fit = FitDrawer(FSlotWidth, std::max(n, 1) * FSlotHeight + FSlotWidth / 4,
+        DrawerScrollBox->contentsRect().size(), DrawerScrollBox->verticalScrollBar()->sizeHint().width(),
+        DrawerScrollBox->horizontalScrollBar()->sizeHint().height());
+    DrawerScrollBox->setHorizontalScrollBarPolicy(fit.HorizontalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    DrawerScrollBox->setVerticalScrollBarPolicy(fit.VerticalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    DrawerPaintBox->resize(fit.PaintSize);
     // Centre the column of slots when the drawer is narrower than a slot.
-    QScrollBar* bar = DrawerScrollBox->horizontalScrollBar();
-    if (bar->isVisible())
-        bar->setValue((DrawerPaintBox->width() - DrawerScrollBox->viewport()->width()) / 2);
+    if (fit.HorizontalBar)
+        DrawerScrollBox->horizontalScrollBar()->setValue(fit.CentreScroll);
 }
 
 void TMainForm::DrawerPaintBoxPaint(QPainter& canvas, const QRect& clip)
