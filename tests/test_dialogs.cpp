@@ -11,12 +11,58 @@
 #include "store/infobank.h"
 #include "testsupport.h"
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+namespace {
+
+// Answers the first modal dialog of kind T that comes up; any modal still
+// up after the time limit is rejected so that a fault fails the test
+// instead of hanging it.
+template <class T>
+class TModalAnswer : public QObject {
+public:
+    explicit TModalAnswer(std::function<void(T*)> answer) : FAnswer(std::move(answer))
+    {
+        FDeadline.setRemainingTime(60000);
+        FTimer.setInterval(20);
+        connect(&FTimer, &QTimer::timeout, this, [this] {
+            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!modal)
+                return;
+            if (auto* wanted = qobject_cast<T*>(modal); wanted && !Answered) {
+                Answered = true;
+                FAnswer(wanted);
+            } else if (FDeadline.hasExpired()) {
+                modal->reject();
+            }
+        });
+        FTimer.start();
+    }
+    bool Answered = false;
+
+private:
+    std::function<void(T*)> FAnswer;
+    QTimer FTimer;
+    QDeadlineTimer FDeadline;
+};
+
+void PressKeys(std::initializer_list<Qt::Key> keys)
+{
+    for (Qt::Key key : keys) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus, "nothing has the keyboard");
+        QTest::keyClick(focus, key);
+    }
+}
+
+} // namespace
 
 class TestDialogs : public QObject {
     Q_OBJECT
@@ -111,25 +157,285 @@ private slots:
     void maskViewClicks_data()
     {
         QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
         QTest::addColumn<int>("set");
-        QTest::newRow("left of the first tile") << 3 << 0;
-        QTest::newRow("first tile") << 20 << 0;
-        QTest::newRow("gap after the first tile") << 47 << 0;
-        QTest::newRow("second tile") << 52 << 1;
-        QTest::newRow("third tile") << 100 << 2;
-        QTest::newRow("right end") << 177 << 3;
+        QTest::newRow("left of the first tile") << 3 << 10 << 0;
+        QTest::newRow("first tile") << 20 << 10 << 0;
+        QTest::newRow("gap after the first tile") << 47 << 10 << 0;
+        QTest::newRow("second tile") << 52 << 10 << 1;
+        QTest::newRow("third tile") << 100 << 10 << 2;
+        QTest::newRow("right end") << 177 << 10 << 3;
+        // The view keeps the mouse after a press: releases far from it
+        // choose nothing.
+        QTest::newRow("released left of the view") << -40 << 10 << 1;
+        QTest::newRow("released just left of the view") << -1 << 10 << 1;
+        QTest::newRow("released far left of the view") << -300 << 10 << 1;
+        QTest::newRow("released right of the view") << 178 << 10 << 1;
+        QTest::newRow("released far right") << 400 << 10 << 1;
+        QTest::newRow("released below a tile") << 100 << 60 << 1;
+        QTest::newRow("released above a tile") << 100 << -5 << 1;
     }
 
     void maskViewClicks()
     {
         QFETCH(int, x);
+        QFETCH(int, y);
         QFETCH(int, set);
         Infobank::MaskModal = 1;
         TSetupDialog dialog;
-        dialog.MaskViewPaintMouseUp(Qt::RightButton, x, 10);
+        dialog.MaskViewPaintMouseUp(Qt::RightButton, x, y);
         QCOMPARE(dialog.FMaskModal, 1);
-        dialog.MaskViewPaintMouseUp(Qt::LeftButton, x, 10);
+        dialog.MaskViewPaintMouseUp(Qt::LeftButton, x, y);
         QCOMPARE(dialog.FMaskModal, set);
+        QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
+        QCOMPARE(Infobank::MaskModal, set);
+    }
+
+    void maskViewKeepsTheMouseAfterAPress()
+    {
+        Infobank::MaskModal = 2;
+        TSetupDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // Pressed on the first tile, dragged off to the left and let go.
+        QTest::mousePress(dialog.MaskViewPaint, Qt::LeftButton, {}, QPoint(20, 10));
+        QTest::mouseRelease(dialog.MaskViewPaint, Qt::LeftButton, {}, QPoint(-40, 10));
+        QCOMPARE(dialog.FMaskModal, 2);
+        QTest::mousePress(dialog.MaskViewPaint, Qt::LeftButton, {}, QPoint(20, 10));
+        QTest::mouseRelease(dialog.MaskViewPaint, Qt::LeftButton, {}, QPoint(20, 10));
+        QCOMPARE(dialog.FMaskModal, 0);
+    }
+
+    void cancelWithAnUnwritableStoreKeepsTheSession()
+    {
+        // A path through a plain file cannot be created, whoever runs this.
+        QFile blocker(Env->ConfigFolder() + "/blocker");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker.fileName() + "/config");
+
+        Infobank::Level = 2;
+        Infobank::BitmapFileName = "/pictures/own.bmp";
+        Infobank::UserDefineH = 9;
+        Infobank::UserDefineV = 4;
+        Infobank::MaskModal = 3;
+        Infobank::BasicRecorder[0] = "Ann"; // won in this session
+        Infobank::BasicRecorderTimer[0] = 61;
+        Infobank::AdvanceRecorder[4] = "Eve";
+        Infobank::AdvanceRecorderTimer[4] = 4000;
+        Infobank::SoundOn = false;
+        TSetupDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(dialog.DefaultBtn, Qt::LeftButton);
+        QCOMPARE(Infobank::UserDefineH, 2);
+        QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(Infobank::Level, 2);
+        QCOMPARE(Infobank::BitmapFileName, QStringLiteral("/pictures/own.bmp"));
+        QCOMPARE(Infobank::UserDefineH, 9);
+        QCOMPARE(Infobank::UserDefineV, 4);
+        QCOMPARE(Infobank::MaskModal, 3);
+        QCOMPARE(Infobank::BasicRecorder[0], QStringLiteral("Ann"));
+        QCOMPARE(Infobank::BasicRecorderTimer[0], 61);
+        QCOMPARE(Infobank::AdvanceRecorder[4], QStringLiteral("Eve"));
+        QCOMPARE(Infobank::AdvanceRecorderTimer[4], 4000);
+        QCOMPARE(Infobank::SoundOn, false);
+        QVERIFY(Env->Errors.isEmpty());
+    }
+
+    void cancelPutsBackWhatWasInMemoryNotTheFile()
+    {
+        Infobank::Level = 3;
+        Infobank::UserDefineH = 11;
+        TSetupDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(Stored("Level").toInt(), 3); // saved on opening
+        // The store is changed behind the dialog's back.
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Tolvenar", "Quiltra").setValue("Level", "abc");
+        QTest::mouseClick(dialog.DefaultBtn, Qt::LeftButton);
+        QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton);
+        QCOMPARE(Infobank::Level, 3);
+        QCOMPARE(Infobank::UserDefineH, 11);
+        QVERIFY(Env->Errors.isEmpty()); // nothing read back, nothing to report
+    }
+
+    void typedNamesWithoutSuffixGetIt_data()
+    {
+        QTest::addColumn<int>("row"); // -1 the music, 0..5 the effects
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("effect") << 0 << "boom" << "boom.wav";
+        QTest::newRow("last effect") << 5 << "cheer" << "cheer.wav";
+        QTest::newRow("effect with its suffix") << 2 << "boom.wav" << "boom.wav";
+        QTest::newRow("music") << -1 << "tune" << "tune.mid";
+    }
+
+    void typedNamesWithoutSuffixGetIt()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, typed);
+        QFETCH(QString, file);
+        TScratchFolder folder;
+        QVERIFY(folder.IsValid());
+        for (const char* name : { "boom.wav", "cheer.wav", "tune.mid" })
+            QVERIFY(folder.Write(name, "RIFF"));
+        TSetupDialog dialog;
+        QLineEdit* edit = row < 0 ? dialog.BackMusicEdit : (QLineEdit* const[]) { dialog.PressEdit,
+            dialog.ReleaseEdit, dialog.FixedEdit, dialog.ErrorEdit, dialog.RotateEdit, dialog.WinEdit }[row];
+        edit->setText(folder.Path("nothing-yet"));
+        TModalAnswer<QFileDialog> answer([&](QFileDialog* files) {
+            auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(name);
+            name->setText(typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        if (row < 0)
+            QTest::mouseClick(dialog.BackMusicBtn, Qt::LeftButton);
+        else
+            QTest::mouseClick(dialog.ChangeBtn[row], Qt::LeftButton);
+        QVERIFY(answer.Answered);
+        QCOMPARE(edit->text(), QDir::toNativeSeparators(folder.Path(file)));
+        QVERIFY(Env->Errors.isEmpty());
+    }
+
+    void tabGoesThroughEveryControlInReadingOrder()
+    {
+        Infobank::BackgroundMode = 5;
+        Infobank::DrawerMode = 0;
+        TSetupDialog dialog;
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QList<QWidget*> expected { dialog.MaskViewPaint, dialog.BackMusicEdit, dialog.BackMusicBtn,
+            dialog.BackBtn[5], dialog.DrawerBtn[0] };
+        for (int row = 0; row < 6; ++row)
+            expected << (QWidget* const[]) { dialog.PressEdit, dialog.ReleaseEdit, dialog.FixedEdit,
+                dialog.ErrorEdit, dialog.RotateEdit, dialog.WinEdit }[row]
+                     << dialog.PlayBtn[row] << dialog.ChangeBtn[row];
+        expected << dialog.OKBtn << dialog.CancelBtn << dialog.DefaultBtn << dialog.MaskViewPaint;
+        QCOMPARE(QApplication::focusWidget(), expected[0]); // where the dialog opens
+        QList<QWidget*> seen { QApplication::focusWidget() };
+        for (int i = 1; i < expected.size(); ++i) {
+            PressKeys({ Qt::Key_Tab });
+            seen << QApplication::focusWidget();
+        }
+        QCOMPARE(seen, expected);
+        PressKeys({ Qt::Key_Backtab });
+        QCOMPARE(QApplication::focusWidget(), dialog.DefaultBtn);
+
+        // A row of swatches is one stop, wherever the arrows were left.
+        dialog.BackBtn[5]->setFocus();
+        PressKeys({ Qt::Key_Left, Qt::Key_Left });
+        QCOMPARE(QApplication::focusWidget(), dialog.BackBtn[3]);
+        QVERIFY(dialog.BackBtn[5]->isChecked()); // moving does not choose
+        PressKeys({ Qt::Key_Tab });
+        QCOMPARE(QApplication::focusWidget(), dialog.DrawerBtn[0]);
+        PressKeys({ Qt::Key_Backtab });
+        QCOMPARE(QApplication::focusWidget(), dialog.BackBtn[5]);
+    }
+
+    void keysWorkTheControlsAsClicksWould()
+    {
+        QStringList heard;
+        Audio::SetEffectListener([&](const QString& name, unsigned) { heard << name; });
+        Infobank::MaskModal = 0;
+        Infobank::BackgroundMode = 5;
+        Infobank::DrawerMode = 2;
+        TSetupDialog dialog;
+        QList<int> asked;
+        dialog.ChooseColor = [&](int color) -> std::optional<int> {
+            asked << color;
+            return 0x123456;
+        };
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), dialog.MaskViewPaint);
+
+        // The mask view: arrows move, Space and Enter choose.
+        PressKeys({ Qt::Key_Right, Qt::Key_Right });
+        QCOMPARE(dialog.FMaskModal, 0);
+        PressKeys({ Qt::Key_Space });
+        QCOMPARE(dialog.FMaskModal, 2);
+        PressKeys({ Qt::Key_Right, Qt::Key_Right, Qt::Key_Home, Qt::Key_End, Qt::Key_Left, Qt::Key_Left });
+        QCOMPARE(dialog.FMaskModal, 2);
+        PressKeys({ Qt::Key_Return });
+        QCOMPARE(dialog.FMaskModal, 1);
+        QVERIFY(dialog.isVisible()); // Enter chose a tile; it did not confirm
+
+        // The play-area row: arrows go along it, Space chooses a texture,
+        // Enter on the colour swatch runs the colour dialog.
+        PressKeys({ Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab });
+        QCOMPARE(QApplication::focusWidget(), dialog.BackBtn[5]);
+        PressKeys({ Qt::Key_Right, Qt::Key_Space });
+        QVERIFY(dialog.BackBtn[6]->isChecked());
+        PressKeys({ Qt::Key_Home });
+        QVERIFY(dialog.BackBtn[6]->isChecked() && asked.isEmpty()); // passing by opens nothing
+        PressKeys({ Qt::Key_Return });
+        QVERIFY(dialog.BackBtn[0]->isChecked());
+        QCOMPARE(asked, QList<int> { 0x408000 });
+        QCOMPARE(dialog.FBackgroundColor, 0x123456);
+
+        // The drawer row: the stop is the button that is down.
+        PressKeys({ Qt::Key_Tab });
+        QCOMPARE(QApplication::focusWidget(), dialog.DrawerBtn[2]);
+        PressKeys({ Qt::Key_End, Qt::Key_Space });
+        QVERIFY(dialog.DrawerBtn[6]->isChecked());
+
+        // A test button plays with Space and with Enter; a change button
+        // takes Enter too.
+        PressKeys({ Qt::Key_Tab, Qt::Key_Tab });
+        QCOMPARE(QApplication::focusWidget(), dialog.PlayBtn[0]);
+        dialog.PressEdit->setText("/fx/one.wav");
+        PressKeys({ Qt::Key_Space, Qt::Key_Return });
+        QCOMPARE(heard, (QStringList { "/fx/one.wav", "/fx/one.wav" }));
+        dialog.OpenFile = [](const QString&, const QString&, const QString&) { return QStringLiteral("/fx/two.wav"); };
+        PressKeys({ Qt::Key_Tab, Qt::Key_Return });
+        QCOMPARE(dialog.PressEdit->text(), QDir::toNativeSeparators("/fx/two.wav"));
+        QVERIFY(dialog.isVisible());
+
+        // Enter in an edit box confirms.
+        PressKeys({ Qt::Key_Tab });
+        QCOMPARE(QApplication::focusWidget(), dialog.ReleaseEdit);
+        PressKeys({ Qt::Key_Return });
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(Infobank::MaskModal, 1);
+        QCOMPARE(Infobank::BackgroundMode, 0);
+        QCOMPARE(Infobank::BackgroundColor, 0x123456);
+        QCOMPARE(Infobank::DrawerMode, 6);
+        QCOMPARE(Infobank::SoundPress, QDir::toNativeSeparators("/fx/two.wav"));
+    }
+
+    void theKeyboardsPlaceIsDrawn()
+    {
+        Infobank::MaskModal = 0;
+        TSetupDialog dialog;
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto darkInColumn = [](const QImage& image, int x) {
+            for (int y = 0; y < image.height(); ++y)
+                if (qGray(image.pixel(x, y)) < 128)
+                    return true;
+            return false;
+        };
+        // Left of the second tile, in the gap, while the keyboard is there.
+        dialog.MaskViewPaint->setFocus();
+        PressKeys({ Qt::Key_Right });
+        QVERIFY(darkInColumn(dialog.MaskViewPaint->grab().toImage(), 52 - 3));
+        QVERIFY(!darkInColumn(dialog.MaskViewPaint->grab().toImage(), 10 - 3));
+        dialog.OKBtn->setFocus();
+        QVERIFY(!darkInColumn(dialog.MaskViewPaint->grab().toImage(), 52 - 3));
+
+        // The flat buttons, which the style leaves unmarked.
+        for (QToolButton* button : { dialog.BackBtn[3], dialog.PlayBtn[2] }) {
+            const QImage plain = button->grab().toImage();
+            button->setFocus();
+            QCOMPARE(QApplication::focusWidget(), button);
+            QVERIFY(button->grab().toImage() != plain);
+        }
     }
 
     void maskViewShowsTheChosenSet()
@@ -168,7 +474,7 @@ private slots:
         QVERIFY(dialog.BackBtn[0]->isChecked());
         std::optional<int> answer = 0x123456;
         dialog.ChooseColor = [&](int) { return answer; };
-        dialog.OpenFile = [](const QString& filter, const QString&) {
+        dialog.OpenFile = [](const QString& filter, const QString&, const QString&) {
             return filter.contains("mid") ? QStringLiteral("/music/tune.mid") : QStringLiteral("/fx/turn.wav");
         };
         dialog.BackBtn0Click();

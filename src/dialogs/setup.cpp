@@ -12,6 +12,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -48,6 +51,40 @@ QImage MaskTile(int set, int size)
         .scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
+// A dotted ring of black and white, seen on any colour beneath it.
+void DrawFocusRing(QPainter& p, const QRect& r)
+{
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawRect(r);
+    QPen dots(Qt::white, 1, Qt::CustomDashLine);
+    dots.setDashPattern({ 1, 1 });
+    p.setPen(dots);
+    p.drawRect(r);
+    p.restore();
+}
+
+// A flat tool button that shows where the keyboard is: flat buttons get no
+// focus frame from every style, and the swatches and play buttons must be
+// usable without a mouse.
+class TFocusToolButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QToolButton::paintEvent(event);
+        if (hasFocus()) {
+            QPainter p(this);
+            DrawFocusRing(p, rect().adjusted(1, 1, -2, -2));
+        }
+    }
+};
+
+bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
 } // namespace
 
 TSetupDialog::TSetupDialog(QWidget* owner) : QDialog(owner)
@@ -57,8 +94,17 @@ TSetupDialog::TSetupDialog(QWidget* owner) : QDialog(owner)
     setFont(DialogFont());
     setFixedSize(455, 410);
 
-    OpenFile = [this](const QString& filter, const QString& start) {
-        return QFileDialog::getOpenFileName(this, QString(), start, filter, nullptr, QFileDialog::ReadOnly);
+    OpenFile = [this](const QString& filter, const QString& start, const QString& suffix) {
+        // A name typed without its extension is taken as the file with it,
+        // not refused as missing.
+        QFileDialog dialog(this, QString(), start, filter);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setOption(QFileDialog::ReadOnly);
+        dialog.setDefaultSuffix(suffix);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
     };
     ChooseColor = [this](int color) -> std::optional<int> {
         const QColor chosen = QColorDialog::getColor(QColor::fromRgb(ColorToRgb(color)), this);
@@ -74,6 +120,7 @@ TSetupDialog::TSetupDialog(QWidget* owner) : QDialog(owner)
     MaskScrollBox->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     MaskScrollBox->setLineWidth(2);
     MaskScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MaskScrollBox->setFocusPolicy(Qt::NoFocus); // the view inside takes the keys
     MaskScrollBox->setWidgetResizable(false);
     MaskScrollBox->setBackgroundRole(QPalette::Base);
     QPalette white = MaskScrollBox->palette();
@@ -81,6 +128,8 @@ TSetupDialog::TSetupDialog(QWidget* owner) : QDialog(owner)
     MaskScrollBox->setPalette(white);
     MaskViewPaint = new TPaintBox;
     MaskViewPaint->resize(600, 32);
+    MaskViewPaint->setFocusPolicy(Qt::StrongFocus);
+    MaskViewPaint->installEventFilter(this);
     MaskScrollBox->setWidget(MaskViewPaint);
     MaskViewPaint->OnPaint = [this](QPainter& canvas, const QRect& clip) { MaskViewPaintPaint(canvas, clip); };
     MaskViewPaint->OnMouseUp = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
@@ -102,11 +151,11 @@ TSetupDialog::TSetupDialog(QWidget* owner) : QDialog(owner)
     FDrawerGroup = new QButtonGroup(this);
     for (int m = 0; m < 7; ++m) {
         for (int row = 0; row < 2; ++row) {
-            auto* b = new QToolButton(GroupBox1);
+            auto* b = new TFocusToolButton(GroupBox1);
             b->setGeometry(ModeLefts[m], row == 0 ? 46 : 76, 25, 25);
             b->setCheckable(true);
             b->setAutoRaise(true);
-            b->setFocusPolicy(Qt::NoFocus);
+            b->installEventFilter(this);
             if (m > 0) {
                 // A small copy of the texture of this mode.
                 QImage face;
@@ -125,6 +174,8 @@ TSetupDialog::TSetupDialog(QWidget* owner) : QDialog(owner)
     DrawerBtn[0]->setChecked(true);
     connect(BackBtn[0], &QToolButton::clicked, this, [this] { Application->Guard([this] { BackBtn0Click(); }); });
     connect(DrawerBtn[0], &QToolButton::clicked, this, [this] { Application->Guard([this] { DrawerBtn0Click(); }); });
+    connect(FBackGroup, &QButtonGroup::idToggled, this, [this] { UpdateTabStop(BackBtn); });
+    connect(FDrawerGroup, &QButtonGroup::idToggled, this, [this] { UpdateTabStop(DrawerBtn); });
 
     GroupBox2 = new QGroupBox(QStringLiteral("音效設定"), this);
     GroupBox2->setGeometry(8, 200, 437, 173);
@@ -137,11 +188,12 @@ TSetupDialog::TSetupDialog(QWidget* owner) : QDialog(owner)
         auto* edit = new QLineEdit(GroupBox2);
         edit->setGeometry(80, tops[row], row == 2 ? 261 : 260, 20);
         *edits[row] = edit;
-        auto* play = new QToolButton(GroupBox2);
+        auto* play = new TFocusToolButton(GroupBox2);
         play->setGeometry(344, tops[row] + 2, 16, 16);
         play->setAutoRaise(true);
         play->setIcon(PlayTriangle());
-        play->setFocusPolicy(Qt::NoFocus);
+        play->setFocusPolicy(Qt::StrongFocus);
+        play->installEventFilter(this);
         connect(play, &QToolButton::clicked, this, [this, row] { Application->Guard([&] { PlayBtnClick(row); }); });
         PlayBtn[row] = play;
         auto* change = new QPushButton(QStringLiteral("改變..."), GroupBox2);
@@ -164,11 +216,27 @@ TSetupDialog::TSetupDialog(QWidget* owner) : QDialog(owner)
     DefaultBtn->setGeometry(368, 380, 75, 25);
     connect(DefaultBtn, &QPushButton::clicked, this, [this] { Application->Guard([this] { DefaultBtnClick(); }); });
 
+    // Reading order: left to right, then down. A swatch row is one stop, at
+    // its button that is down; the arrow keys go along the row.
+    QList<QWidget*> order { MaskViewPaint, BackMusicEdit, BackMusicBtn };
+    for (QToolButton* b : BackBtn)
+        order << b;
+    for (QToolButton* b : DrawerBtn)
+        order << b;
+    for (int row = 0; row < 6; ++row)
+        order << Edit(row) << PlayBtn[row] << ChangeBtn[row];
+    order << OKBtn << CancelBtn << DefaultBtn;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+
     FormCreate();
 }
 
 void TSetupDialog::FormCreate()
 {
+    // The undo copy stays in memory: a store that cannot be written would
+    // otherwise give Cancel an older file, or nothing, to go back to.
+    FUndo = Infobank::CopySettings();
     Infobank::SaveSettings();
     FillControls();
     const int h = MaskViewPaint->height();
@@ -213,6 +281,96 @@ void TSetupDialog::FillControls()
     const QSize face(BackBtn[0]->width() - 6, BackBtn[0]->height() - 6);
     BackBtn[0]->setIcon(QIcon(QPixmap::fromImage(SwatchFace(FBackgroundColor, face))));
     DrawerBtn[0]->setIcon(QIcon(QPixmap::fromImage(SwatchFace(FDrawerColor, face))));
+    UpdateTabStop(BackBtn);
+    UpdateTabStop(DrawerBtn);
+}
+
+void TSetupDialog::UpdateTabStop(QToolButton* const (&group)[7])
+{
+    const int down = std::max(DownIndex(group), 0);
+    for (int m = 0; m < 7; ++m)
+        group[m]->setFocusPolicy(m == down ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void TSetupDialog::MaskViewPaintKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Up: FMaskCursor = std::max(FMaskCursor - 1, 0); break;
+    case Qt::Key_Right:
+    case Qt::Key_Down: FMaskCursor = std::min(FMaskCursor + 1, 3); break;
+    case Qt::Key_Home: FMaskCursor = 0; break;
+    case Qt::Key_End: FMaskCursor = 3; break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        FMaskModal = FMaskCursor; // as a click on that tile
+        break;
+    default: return;
+    }
+    const int h = MaskViewPaint->height();
+    MaskScrollBox->ensureVisible(10 + FMaskCursor * (h + 10) + h / 2, h / 2, h / 2 + 10, 0);
+    MaskViewPaint->update();
+}
+
+bool TSetupDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == MaskViewPaint) {
+        if (event->type() == QEvent::FocusIn) {
+            FMaskCursor = FMaskModal >= 0 && FMaskModal <= 3 ? FMaskModal : 0;
+            MaskViewPaint->update();
+        } else if (event->type() == QEvent::FocusOut) {
+            MaskViewPaint->update();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            static const int taken[] = { Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down, Qt::Key_Home,
+                Qt::Key_End, Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter };
+            if (std::find(std::begin(taken), std::end(taken), key) != std::end(taken)) {
+                MaskViewPaintKey(key);
+                return true;
+            }
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    auto* button = qobject_cast<QToolButton*>(watched);
+    if (!button)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusOut) {
+        // A grouped button that takes the focus makes itself the group's
+        // only tab stop; once the keyboard leaves, the stop goes back to the
+        // button that is down.
+        for (QToolButton* const (*group)[7] : { &BackBtn, &DrawerBtn })
+            if (std::find(std::begin(*group), std::end(*group), button) != std::end(*group))
+                UpdateTabStop(*group);
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (IsEnter(key)) {
+        // Enter works the focused button, as Space does, rather than OK.
+        button->click();
+        return true;
+    }
+    // Arrows move along a swatch row without choosing: choosing the colour
+    // swatch opens the colour dialog, which a passing arrow must not do.
+    for (QToolButton* const (*group)[7] : { &BackBtn, &DrawerBtn }) {
+        const auto at = std::find(std::begin(*group), std::end(*group), button);
+        if (at == std::end(*group))
+            continue;
+        int m = int(at - std::begin(*group));
+        switch (key) {
+        case Qt::Key_Left:
+        case Qt::Key_Up: m = std::max(m - 1, 0); break;
+        case Qt::Key_Right:
+        case Qt::Key_Down: m = std::min(m + 1, 6); break;
+        case Qt::Key_Home: m = 0; break;
+        case Qt::Key_End: m = 6; break;
+        default: return QDialog::eventFilter(watched, event);
+        }
+        (*group)[m]->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TSetupDialog::MaskViewPaintPaint(QPainter& canvas, const QRect& clip)
@@ -229,15 +387,27 @@ void TSetupDialog::MaskViewPaintPaint(QPainter& canvas, const QRect& clip)
         DrawBitmap(off, 1, 1, mask, chosen ? TCopyMode::Or : TCopyMode::Clear);
         canvas.drawImage(tile.topLeft(), off);
     }
+    // The keyboard's tile, ringed in the gaps beside it.
+    if (MaskViewPaint->hasFocus()) {
+        const QRect ring(10 + FMaskCursor * (h + 10) - 3, 0, h + 5, h - 1);
+        if (ring.intersects(clip))
+            DrawFocusRing(canvas, ring);
+    }
 }
 
-void TSetupDialog::MaskViewPaintMouseUp(Qt::MouseButton button, int x, int)
+void TSetupDialog::MaskViewPaintMouseUp(Qt::MouseButton button, int x, int y)
 {
     if (button != Qt::LeftButton)
         return;
+    // The view keeps the mouse after a press, so a release may come from far
+    // outside it; only a release on the view itself chooses. Inside, every
+    // point gives one of the four sets.
+    if (!MaskViewPaint->rect().contains(x, y))
+        return;
     const int set = (x - 10) / (MaskViewPaint->height() + 10);
-    if (set != FMaskModal && set < 4) {
+    if (set != FMaskModal && set >= 0 && set < 4) {
         FMaskModal = set;
+        FMaskCursor = set;
         MaskViewPaint->update();
     }
 }
@@ -246,14 +416,14 @@ void TSetupDialog::PlayBtnClick(int row) { sndPlaySoundA(Edit(row)->text(), SND_
 
 void TSetupDialog::ChangeBtnClick(int row)
 {
-    const QString file = OpenFile(QStringLiteral("Sound file(*.wav) (*.wav)"), Edit(row)->text());
+    const QString file = OpenFile(QStringLiteral("Sound file(*.wav) (*.wav)"), Edit(row)->text(), QStringLiteral("wav"));
     if (!file.isEmpty())
         Edit(row)->setText(QDir::toNativeSeparators(file));
 }
 
 void TSetupDialog::BackMusicBtnClick()
 {
-    const QString file = OpenFile(QStringLiteral("Midi file (*.mid)"), BackMusicEdit->text());
+    const QString file = OpenFile(QStringLiteral("Midi file (*.mid)"), BackMusicEdit->text(), QStringLiteral("mid"));
     if (!file.isEmpty())
         BackMusicEdit->setText(QDir::toNativeSeparators(file));
 }
@@ -301,7 +471,7 @@ void TSetupDialog::OKBtnClick()
     Infobank::SaveSettings();
 }
 
-void TSetupDialog::CancelBtnClick() { Infobank::LoadSettings(); }
+void TSetupDialog::CancelBtnClick() { Infobank::RestoreSettings(FUndo); }
 
 void TSetupDialog::reject()
 {

@@ -1,11 +1,12 @@
 #pragma once
 // The preferences: the mask set for the next cut, the background music, the
 // play area's and the drawer's colour or texture, the six effect files. The
-// settings store itself is the undo copy: saved on opening, reloaded on
-// cancelling.
+// settings are saved on opening and a copy of them is kept in memory, which
+// Cancel puts back.
 
 #include <QDialog>
 #include <QImage>
+#include "store/infobank.h"
 #include <functional>
 #include <optional>
 
@@ -49,14 +50,21 @@ public:
     int FMaskModal = 0;
     int FBackgroundColor = 0;
     int FDrawerColor = 0;
+    // The tile the keyboard is on in the mask view.
+    int FMaskCursor = 0;
 
     // The platform's file and colour dialogs; tests put their own answers in.
-    std::function<QString(const QString& filter, const QString& start)> OpenFile;
+    // OpenFile gives the chosen file, or empty when cancelled; suffix is
+    // added to a name typed without one.
+    std::function<QString(const QString& filter, const QString& start, const QString& suffix)> OpenFile;
     std::function<std::optional<int>(int color)> ChooseColor;
 
     void FormCreate();
     void MaskViewPaintPaint(QPainter& canvas, const QRect& clip);
     void MaskViewPaintMouseUp(Qt::MouseButton button, int x, int y);
+    // Arrows, Home and End move the keyboard's tile; Space and Enter choose
+    // it, as a click on it would.
+    void MaskViewPaintKey(int key);
     void PlayBtnClick(int row);
     void ChangeBtnClick(int row);
     void BackMusicBtnClick();
@@ -73,10 +81,16 @@ public:
     // Closing by the window's close box or Esc undoes like Cancel.
     void reject() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void FillControls();
     QLineEdit* Edit(int row) const;
     int DownIndex(QToolButton* const (&group)[7]) const;
+    // Tab stops at the button of a swatch row that is down.
+    void UpdateTabStop(QToolButton* const (&group)[7]);
+    Infobank::TSettingsCopy FUndo;
     QButtonGroup* FBackGroup = nullptr;
     QButtonGroup* FDrawerGroup = nullptr;
 };

@@ -205,4 +205,32 @@ void SaveSettings()
     }
 }
 
+TSettingsCopy CopySettings()
+{
+    TSettingsCopy copy;
+    for (const TValue& value : Values()) {
+        switch (value.Type) {
+        case TValueType::String: copy.Values.emplace_back(*value.Text); break;
+        case TValueType::Integer: copy.Values.emplace_back(*value.Number); break;
+        case TValueType::Bool: copy.Values.emplace_back(*value.Flag); break;
+        }
+    }
+    return copy;
+}
+
+void RestoreSettings(const TSettingsCopy& copy)
+{
+    const std::vector<TValue> values = Values();
+    if (copy.Values.size() != values.size())
+        return;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const TValue& value = values[i];
+        switch (value.Type) {
+        case TValueType::String: *value.Text = std::get<QString>(copy.Values[i]); break;
+        case TValueType::Integer: *value.Number = std::get<int>(copy.Values[i]); break;
+        case TValueType::Bool: *value.Flag = std::get<bool>(copy.Values[i]); break;
+        }
+    }
+}
+
 } // namespace Infobank

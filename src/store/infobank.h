@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <array>
+#include <variant>
+#include <vector>
 
 namespace Infobank {
 
@@ -51,6 +53,15 @@ void LoadSettings();
 // Everything to the registry; silently does nothing when the key cannot be
 // opened for writing.
 void SaveSettings();
+
+// Every value of the store as it stands in memory, to be put back later
+// without going through the registry (which may be unwritable or hold
+// something older).
+struct TSettingsCopy {
+    std::vector<std::variant<QString, int, bool>> Values;
+};
+TSettingsCopy CopySettings();
+void RestoreSettings(const TSettingsCopy& copy);
 
 // The number of values that LoadSettings reads and SaveSettings writes.
 inline constexpr int ValueCount = 51;
