@@ -408,6 +408,21 @@ private slots:
         QCOMPARE(Infobank::SoundPress, QDir::toNativeSeparators("/fx/two.wav"));
     }
 
+    void enterAfterClickingATileConfirms()
+    {
+        Infobank::MaskModal = 0;
+        TSetupDialog dialog;
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTest::mouseClick(dialog.MaskViewPaint, Qt::LeftButton, {}, QPoint(100, 10));
+        QCOMPARE(QApplication::focusWidget(), dialog.MaskViewPaint);
+        QCOMPARE(dialog.FMaskModal, 2);
+        PressKeys({ Qt::Key_Return });
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(Infobank::MaskModal, 2);
+    }
+
     void theKeyboardsPlaceIsDrawn()
     {
         Infobank::MaskModal = 0;

@@ -323,6 +323,10 @@ bool TSetupDialog::eventFilter(QObject* watched, QEvent* event)
             MaskViewPaint->update();
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
+            // Enter on the set already chosen has nothing to choose; it goes
+            // on to the dialog and confirms, as after a click on a tile.
+            if (IsEnter(key) && FMaskCursor == FMaskModal)
+                return QDialog::eventFilter(watched, event);
             static const int taken[] = { Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down, Qt::Key_Home,
                 Qt::Key_End, Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter };
             if (std::find(std::begin(taken), std::end(taken), key) != std::end(taken)) {

@@ -63,7 +63,8 @@ public:
     void MaskViewPaintPaint(QPainter& canvas, const QRect& clip);
     void MaskViewPaintMouseUp(Qt::MouseButton button, int x, int y);
     // Arrows, Home and End move the keyboard's tile; Space and Enter choose
-    // it, as a click on it would.
+    // it, as a click on it would (Enter on the chosen set confirms the
+    // dialog instead).
     void MaskViewPaintKey(int key);
     void PlayBtnClick(int row);
     void ChangeBtnClick(int row);
