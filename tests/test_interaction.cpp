@@ -5,6 +5,7 @@
 #include "audio/sound.h"
 #include "platform/bitmap.h"
 #include "platform/gauge.h"
+#include "play/drawer_fit.h"
 #include "play/interaction.h"
 #include "piece_fixture.h"
 #include "shell/main_form.h"
@@ -360,6 +361,43 @@ private slots:
         form.DrawerPaintBoxMouseDown(Qt::MiddleButton, {}, 10, 10);
         QVERIFY(Effects.isEmpty());
         QVERIFY(!form.FTracking);
+    }
+
+    // Which bars the drawer needs, each bar able to bring in the other.
+    void drawerFitsItsScrollBox_data()
+    {
+        QTest::addColumn<QSize>("column");
+        QTest::addColumn<QSize>("full");
+        QTest::addColumn<bool>("horizontal");
+        QTest::addColumn<bool>("vertical");
+        QTest::addColumn<QSize>("paint");
+        QTest::addColumn<int>("centre");
+        QTest::newRow("fits") << QSize(100, 200) << QSize(300, 400) << false << false << QSize(300, 400) << 0;
+        QTest::newRow("tall, wide drawer") << QSize(250, 900) << QSize(333, 600) << false << true << QSize(318, 900) << 0;
+        QTest::newRow("tall, the bar takes the last room") << QSize(250, 900) << QSize(260, 600) << true << true
+                                                           << QSize(250, 900) << 2;
+        QTest::newRow("wide, the bar makes it too tall") << QSize(250, 590) << QSize(200, 600) << true << true
+                                                         << QSize(250, 590) << 32;
+        QTest::newRow("wide, still low enough") << QSize(250, 500) << QSize(200, 600) << true << false
+                                                << QSize(250, 585) << 25;
+        QTest::newRow("exactly the client width") << QSize(245, 900) << QSize(260, 600) << false << true
+                                                  << QSize(245, 900) << 0;
+    }
+
+    void drawerFitsItsScrollBox()
+    {
+        QFETCH(QSize, column);
+        QFETCH(QSize, full);
+        QFETCH(bool, horizontal);
+        QFETCH(bool, vertical);
+        QFETCH(QSize, paint);
+        QFETCH(int, centre);
+        const TDrawerFit fit = FitDrawer(column.width(), column.height(), full, 15, 15);
+        QCOMPARE(fit.HorizontalBar, horizontal);
+        QCOMPARE(fit.VerticalBar, vertical);
+        QCOMPARE(fit.PaintSize, paint);
+        QCOMPARE(fit.Client, full - QSize(vertical ? 15 : 0, horizontal ? 15 : 0));
+        QCOMPARE(fit.CentreScroll, centre);
     }
 
     // The column of slots keeps its place on the screen: centred when the

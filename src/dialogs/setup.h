@@ -4,9 +4,10 @@
 // settings are saved on opening and a copy of them is kept in memory, which
 // Cancel puts back.
 
+#include "store/infobank.h"
+
 #include <QDialog>
 #include <QImage>
-#include "store/infobank.h"
 #include <functional>
 #include <optional>
 
