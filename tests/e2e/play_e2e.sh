@@ -46,13 +46,26 @@ sleep 2
 shot replay
 [ "$(pixel replay 100 100)" = "$green" ] || fail "the board was not cut"
 
-# The first drawer row with a good run of piece pixels: press in its middle.
+# The first place in the drawer with a good run of piece pixels in seven
+# rows on end: press in the middle of the run of the row in their middle.
+# The column may be scrolled sideways, so a row can cross a piece's edge
+# twice; the longest unbroken run is taken, not the mean of the row.
 read -r px py < <(convert "$work/replay.png" -crop 80x640+1165+60 +repage txt:- |
   awk -v y0=60 -v x0=1165 -v bg="#FFFF00" 'NR > 1 {
       split($1, a, /[,:]/); x = a[1]; y = a[2]
-      if ($3 != bg) { n[y]++; sx[y] += x }
+      if (y != cy) { cy = y; run = 0; last = -2 }
+      if ($3 != bg) {
+        run = (last == x - 1) ? run + 1 : 1; last = x
+        if (run > best[y]) { best[y] = run; mid[y] = x - int(run / 2) }
+      }
     }
-    END { for (y = 0; y < 640; y++) if (n[y] >= 25) { printf "%d %d\n", x0 + sx[y] / n[y], y0 + y + 3; exit } }')
+    END {
+      for (y = 0; y + 6 < 640; y++) {
+        ok = 1
+        for (k = 0; k <= 6; k++) if (best[y + k] < 25) ok = 0
+        if (ok) { printf "%d %d\n", x0 + mid[y + 3], y0 + y + 3; exit }
+      }
+    }')
 [ -n "${px:-}" ] || fail "no piece in the drawer"
 [ "$(pixel replay "$px" "$py")" != "$yellow" ] || fail "pressing beside the piece"
 
