@@ -16,6 +16,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
+#include <algorithm>
+#include <climits>
+#include <limits>
 
 namespace {
 
@@ -75,6 +78,65 @@ private slots:
         const QImage result = FitPicture(QImage(picture, QImage::Format_Indexed8));
         QCOMPARE(result.size(), fitted);
         QCOMPARE(result.format(), QImage::Format_RGB32);
+    }
+
+    void fittingNeedsNoExtendedPrecision()
+    {
+        // The sizes equal those of the formula in x87 extended precision,
+        // which only this kind of machine can still compute; with long double
+        // a plain double (MSVC, ARM) the same formula goes wrong, as the
+        // plain-double variant below shows on this machine too.
+        if constexpr (std::numeric_limits<long double>::digits != 64)
+            QSKIP("long double is not the x87 extended format here");
+        auto extended = [](int pw, int ph) {
+            const double byWidth = static_cast<double>(static_cast<long double>(pw) * 0.002L);
+            const double byHeight = static_cast<double>(static_cast<long double>(ph) * 0.0025L);
+            const long double s = byWidth >= byHeight ? byWidth : byHeight;
+            return QSize(int(static_cast<long double>(pw) / s), int(static_cast<long double>(ph) / s));
+        };
+        auto plain = [](int pw, int ph) {
+            const double s = std::max(pw * 0.002, ph * 0.0025);
+            return QSize(int(pw / s), int(ph / s));
+        };
+        QCOMPARE(plain(400, 301), QSize(500, 376));
+        int checked = 0, plainWrong = 0;
+        QString failure;
+        auto check = [&](int pw, int ph) {
+            const QSize expected = extended(pw, ph);
+            const QSize got = FittedSize(pw, ph);
+            if (got != expected && failure.isEmpty())
+                failure = QStringLiteral("%1 x %2: %3 x %4, expected %5 x %6")
+                              .arg(pw).arg(ph).arg(got.width()).arg(got.height())
+                              .arg(expected.width()).arg(expected.height());
+            plainWrong += plain(pw, ph) != expected;
+            ++checked;
+        };
+        // Every picture up to 1000 x 1000, then sizes up to the largest int.
+        for (int pw = 1; pw <= 1000; ++pw)
+            for (int ph = 1; ph <= 1000; ++ph)
+                check(pw, ph);
+        quint32 r = 12345;
+        auto next = [&r](int bits) {
+            r = r * 1103515245u + 12345u;
+            const quint32 v = (r >> 1) & ((quint32(1) << bits) - 1);
+            return int(std::max<quint32>(v, 1));
+        };
+        for (int i = 0; i < 200000; ++i) {
+            const int bits = 1 + i % 31;
+            check(next(bits), next(1 + (i / 31) % 31));
+        }
+        // Around the powers of two, where the roundings change step.
+        auto around = [](int bits, int d) { return int(std::clamp<qint64>((qint64(1) << bits) + d, 1, INT_MAX)); };
+        for (int a = 0; a <= 31; ++a)
+            for (int b = 0; b <= 31; ++b)
+                for (int d = -1; d <= 1; ++d)
+                    check(around(a, d), around(b, -d));
+        check(INT_MAX, INT_MAX);
+        check(INT_MAX, 1);
+        check(1, INT_MAX);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(checked > 1000000);
+        QVERIFY(plainWrong > 0);
     }
 
     void pictureWithoutPixelsIsRefused()
