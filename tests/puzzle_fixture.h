@@ -3,7 +3,9 @@
 
 #include "platform/errors.h"
 #include "puzzle/board.h"
+#include "puzzle/generate.h"
 #include "puzzle/random.h"
+#include "puzzle/rotation.h"
 
 #include <QImage>
 #include <QStringList>
@@ -73,6 +75,40 @@ inline std::vector<quint32> Owners(const TBoard& board)
             }
     }
     return owners;
+}
+
+// For every picture pixel, how many upright pieces claim it; any number of
+// pieces.
+inline std::vector<int> OwnerCounts(const TBoard& board)
+{
+    const int w = board.FBoxBitmap.width();
+    const int h = board.FBoxBitmap.height();
+    std::vector<int> counts(size_t(w) * size_t(h), 0);
+    for (const TPieceInfo& piece : board.FPieces) {
+        const int left = (piece.HomeIndex % board.FCols) * board.FPieceWidth - piece.BodyX;
+        const int top = (piece.HomeIndex / board.FCols) * board.FPieceHeight - piece.BodyY;
+        for (int y = 0; y < piece.Mask.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(piece.Mask.constScanLine(y));
+            for (int x = 0; x < piece.Mask.width(); ++x) {
+                const int px = left + x, py = top + y;
+                if (line[x] == 0xFFFFFFFFu && px >= 0 && py >= 0 && px < w && py < h)
+                    ++counts[size_t(py) * size_t(w) + size_t(px)];
+            }
+        }
+    }
+    return counts;
+}
+
+// Generates a puzzle as the game does and turns every piece back upright.
+inline void GenerateUpright(TBoard& board, int maskModal, TRandom& random, uint32_t seconds,
+    const std::function<void(const std::exception&)>& report)
+{
+    TGenerateHooks hooks;
+    hooks.ShowError = report;
+    hooks.Clock = [seconds] { return seconds; };
+    GeneratePuzzle(&board, maskModal, random, hooks);
+    for (TPieceInfo& piece : board.FPieces)
+        TurnPieceBy(piece, (4 - piece.Turns) % 4, board.FPieceWidth, board.FPieceHeight, report);
 }
 
 // An error sink for the model.

@@ -174,6 +174,32 @@ private slots:
         }
     }
 
+    void fittedMaskKeepsTheShapeOfItsFile_data()
+    {
+        QTest::addColumn<int>("id");
+        for (int id = 100; id <= 131; ++id)
+            QTest::newRow(qPrintable(QString::number(id))) << id;
+    }
+
+    void fittedMaskKeepsTheShapeOfItsFile()
+    {
+        // At the masks' own size and at twice it, the fitted top side is the
+        // file itself, pixel for pixel: the odd ids sampled at mirrored points
+        // land on the same pixels, and every knob, bulge, dip and tab keeps
+        // inside the part of the cell that its side decides, so the corners
+        // cut nothing off.
+        QFETCH(int, id);
+        const QImage file = LoadBitmapResource(id);
+        TEdgeMasks masks({});
+        for (const int scale : { 1, 2 }) {
+            const QImage m = masks.GetMask(id, 0, 100 * scale, 100 * scale);
+            for (int y = 0; y < m.height(); ++y)
+                for (int x = 0; x < m.width(); ++x)
+                    if ((m.pixel(x, y) == clWhitePixel) != WhiteAt(file, x / scale, y / scale))
+                        QFAIL(qPrintable(QStringLiteral("(%1, %2) at scale %3").arg(x).arg(y).arg(scale)));
+        }
+    }
+
     void getMaskRefusesNegativeId()
     {
         TEdgeMasks masks({});
@@ -274,10 +300,8 @@ private slots:
 
     void neighboursFit()
     {
-        // Knob fills hole: on even cells every pixel of the two cells is
-        // claimed by exactly one piece. On odd cells the two faces of the
-        // side are sampled half a pixel apart, which may leave a one-pixel
-        // line along the outline, never more.
+        // Knob fills hole: every pixel of the two cells is claimed by
+        // exactly one piece, on odd cells as on even ones.
         QFETCH(int, id);
         QFETCH(bool, across);
         QFETCH(QSize, cell);
@@ -298,34 +322,10 @@ private slots:
         const std::vector<quint32> owners = Owners(board);
         const int w = picture.width(), h = picture.height();
         auto at = [&](int x, int y) { return owners[size_t(y) * size_t(w) + size_t(x)]; };
-        const bool even = cell.width() % 2 == 0 && cell.height() % 2 == 0;
-        int loose = 0;
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const quint32 o = at(x, y);
-                if (o == 1 || o == 2)
-                    continue;
-                QVERIFY2(!even, qPrintable(QStringLiteral("pixel (%1, %2) claimed by %3").arg(x).arg(y).arg(o)));
-                // On the outline: both pieces hold a pixel right next to it.
-                bool nearA = false, nearB = false, lineCrossed = false;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int nx = x + dx, ny = y + dy;
-                        if (nx < 0 || ny < 0 || nx >= w || ny >= h)
-                            continue;
-                        nearA = nearA || at(nx, ny) == 1;
-                        nearB = nearB || at(nx, ny) == 2;
-                    }
-                // A line, not a patch: some straight neighbour pair is clean.
-                const int nx[4] = { x - 1, x + 1, x, x };
-                const int ny[4] = { y, y, y - 1, y + 1 };
-                for (int i = 0; i < 4; ++i)
-                    if (nx[i] >= 0 && ny[i] >= 0 && nx[i] < w && ny[i] < h && (at(nx[i], ny[i]) == 1 || at(nx[i], ny[i]) == 2))
-                        lineCrossed = true;
-                QVERIFY2(nearA && nearB && lineCrossed, qPrintable(QStringLiteral("pixel (%1, %2) off the outline").arg(x).arg(y)));
-                ++loose;
-            }
-        QVERIFY(loose <= 2 * (across ? h : w));
+            for (int x = 0; x < w; ++x)
+                QVERIFY2(at(x, y) == 1 || at(x, y) == 2,
+                    qPrintable(QStringLiteral("pixel (%1, %2) claimed by %3").arg(x).arg(y).arg(at(x, y))));
 
         // Every piece shows the picture inside its shape and black outside.
         for (const TPieceInfo& piece : board.FPieces) {

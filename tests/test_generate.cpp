@@ -2,7 +2,9 @@
 
 #include "platform/bitmap.h"
 #include "platform/errors.h"
+#include "pictures/fitting.h"
 #include "platform/gauge.h"
+#include "platform/resources.h"
 #include "puzzle/cutting.h"
 #include "puzzle/generate.h"
 #include "puzzle/random.h"
@@ -207,6 +209,79 @@ private slots:
             QCOMPARE(p.Image, expected.Image);
         }
         QVERIFY(std::all_of(seen.begin(), seen.end(), [](int n) { return n == 1; }));
+    }
+
+    void boardIsCoveredExactlyOnce_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("maskModal");
+        // The pictures the game comes with, fitted as it fits them.
+        QList<QPair<QString, QSize>> pictures;
+        for (int id = 300; id <= 304; ++id) {
+            const QImage sample = LoadBitmapResource(id);
+            QVERIFY(!sample.isNull());
+            pictures.append({ QStringLiteral("sample %1").arg(id), FittedSize(sample.width(), sample.height()) });
+        }
+        const QImage start(ExeFolder() + QStringLiteral("Sample.bmp"), "BMP");
+        QVERIFY(!start.isNull());
+        pictures.append({ QStringLiteral("start picture"), FittedSize(start.width(), start.height()) });
+        struct TGrid {
+            const char* Name;
+            int Cols, Rows;
+        };
+        const TGrid levels[] = { { "basic", 4, 3 }, { "middle", 8, 6 }, { "advance", 12, 9 } };
+        for (int set = 0; set < 4; ++set) {
+            for (const auto& [name, size] : pictures)
+                for (const TGrid& level : levels)
+                    QTest::newRow(qPrintable(QStringLiteral("%1 %2 set %3").arg(name, level.Name).arg(set)))
+                        << size << level.Cols << level.Rows << set;
+            // Custom grids with odd cells both ways, and a small picture's
+            // largest grid (a 3:4 picture fits as 300 x 400: cells 25 x 33).
+            const struct {
+                QSize Picture;
+                TGrid Grid;
+            } custom[] = { { { 499, 376 }, { "7 x 5", 7, 5 } }, { { 499, 376 }, { "11 x 3", 11, 3 } },
+                { { 499, 376 }, { "2 x 2", 2, 2 } }, { { 499, 376 }, { "12 x 12", 12, 12 } },
+                { { 499, 354 }, { "3 x 11", 3, 11 } }, { FittedSize(60, 80), { "small 12 x 12", 12, 12 } },
+                { FittedSize(301, 400), { "high 9 x 12", 9, 12 } } };
+            for (const auto& c : custom)
+                QTest::newRow(qPrintable(QStringLiteral("%1 x %2 %3 set %4")
+                                  .arg(c.Picture.width()).arg(c.Picture.height()).arg(c.Grid.Name).arg(set)))
+                    << c.Picture << c.Grid.Cols << c.Grid.Rows << set;
+        }
+    }
+
+    void boardIsCoveredExactlyOnce()
+    {
+        // Every pixel of the board belongs to exactly one piece at home, the
+        // seams and the corners where four pieces meet included; the columns
+        // and rows left over by the cell-size division belong to none.
+        QFETCH(QSize, picture);
+        QFETCH(int, cols);
+        QFETCH(int, rows);
+        QFETCH(int, maskModal);
+        TBoard board = BoardOf(NumberedPicture(picture.width(), picture.height()), cols, rows);
+        TRandom random;
+        TErrorLog log;
+        // The first puzzle after start and one after seeding.
+        for (const uint32_t seconds : { 1u, 1700000000u }) {
+            GenerateUpright(board, maskModal, random, seconds, log.Report());
+            QVERIFY(log.Messages.isEmpty());
+            const std::vector<int> counts = OwnerCounts(board);
+            const int boardW = cols * board.FPieceWidth, boardH = rows * board.FPieceHeight;
+            int wrong = 0;
+            QString first;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) {
+                    const int expected = x < boardW && y < boardH ? 1 : 0;
+                    const int n = counts[size_t(y) * size_t(picture.width()) + size_t(x)];
+                    if (n != expected && wrong++ == 0)
+                        first = QStringLiteral("(%1, %2) owned by %3").arg(x).arg(y).arg(n);
+                }
+            QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 pixels wrong, first %2").arg(wrong).arg(first)));
+        }
     }
 
     void oneCellIsOneWholePiece()

@@ -1,8 +1,10 @@
 // Painting the play area: background, frame, flat and raised pieces.
 
 #include "platform/bitmap.h"
+#include "play/interaction.h"
 #include "play/rendering.h"
 #include "piece_fixture.h"
+#include "puzzle_fixture.h"
 
 #include <QtTest>
 
@@ -106,6 +108,74 @@ private slots:
         QCOMPARE(off.pixel(45, 45), 0xFF0000FFu); // the overlap shows the loose one
         // Fixed pieces are flat: the cut corner shows the background.
         QCOMPARE(off.pixel(21, 21), Green);
+    }
+
+    void fixedBoardIsThePictureBetweenBevelRims_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("maskModal");
+        for (int set = 0; set < 4; ++set) {
+            QTest::newRow(qPrintable(QStringLiteral("basic set %1").arg(set))) << QSize(499, 376) << 4 << 3 << set;
+            QTest::newRow(qPrintable(QStringLiteral("7 x 5 set %1").arg(set))) << QSize(499, 376) << 7 << 5 << set;
+            QTest::newRow(qPrintable(QStringLiteral("low advance set %1").arg(set))) << QSize(499, 354) << 12 << 9 << set;
+        }
+    }
+
+    void fixedBoardIsThePictureBetweenBevelRims()
+    {
+        // With every piece fixed the board shows the picture: no background
+        // between the pieces, none drawn over another, only each piece's own
+        // one-pixel rims (white above and left, black below and right).
+        QFETCH(QSize, picture);
+        QFETCH(int, cols);
+        QFETCH(int, rows);
+        QFETCH(int, maskModal);
+        const QImage source = NumberedPicture(picture.width(), picture.height());
+        TBoard board = BoardOf(source, cols, rows);
+        TRandom random;
+        GenerateUpright(board, maskModal, random, 1, {});
+        std::vector<const TPieceInfo*> owner(size_t(picture.width()) * size_t(picture.height()), nullptr);
+        std::vector<TPieceInfo> upright = board.FPieces;
+        for (const TPieceInfo& piece : upright) {
+            const int left = (piece.HomeIndex % cols) * board.FPieceWidth - piece.BodyX;
+            const int top = (piece.HomeIndex / cols) * board.FPieceHeight - piece.BodyY;
+            for (int y = 0; y < piece.Mask.height(); ++y)
+                for (int x = 0; x < piece.Mask.width(); ++x)
+                    if (piece.Mask.pixel(x, y) == clWhitePixel) {
+                        const TPieceInfo*& o = owner[size_t(top + y) * size_t(picture.width()) + size_t(left + x)];
+                        QVERIFY2(o == nullptr, qPrintable(QStringLiteral("(%1, %2) owned twice").arg(left + x).arg(top + y)));
+                        o = &piece;
+                    }
+        }
+        for (TPieceInfo& piece : board.FPieces)
+            FixPiece(board, piece);
+        const QImage off = Paint(board, QRect(0, 0, picture.width() + 4, picture.height() + 4));
+
+        const int boardW = cols * board.FPieceWidth, boardH = rows * board.FPieceHeight;
+        for (int y = 0; y < boardH; ++y)
+            for (int x = 0; x < boardW; ++x) {
+                const TPieceInfo* p = owner[size_t(y) * size_t(picture.width()) + size_t(x)];
+                QVERIFY2(p, qPrintable(QStringLiteral("(%1, %2) owned by no piece").arg(x).arg(y)));
+                const int left = (p->HomeIndex % cols) * board.FPieceWidth - p->BodyX;
+                const int top = (p->HomeIndex / cols) * board.FPieceHeight - p->BodyY;
+                // The rims are cut by shifting the mask, so a neighbour
+                // beyond the piece's image counts as inside at its lower and
+                // right edges and as outside at its upper and left ones.
+                auto in = [&](int px, int py, bool beyond) {
+                    const int mx = px - left, my = py - top;
+                    if (mx < 0 || my < 0 || mx >= p->Mask.width() || my >= p->Mask.height())
+                        return beyond;
+                    return p->Mask.pixel(mx, my) == clWhitePixel;
+                };
+                const QRgb expected = !in(x + 1, y + 1, true) ? clBlackPixel
+                    : !in(x - 1, y - 1, false)                 ? clWhitePixel
+                                                               : source.pixel(x, y);
+                if (off.pixel(x + 2, y + 2) != expected)
+                    QFAIL(qPrintable(QStringLiteral("(%1, %2) painted %3, expected %4")
+                                         .arg(x).arg(y).arg(off.pixel(x + 2, y + 2), 0, 16).arg(expected, 0, 16)));
+            }
     }
 
     void raisedPieceHasRimAndShadow()

@@ -37,22 +37,70 @@ const TEdgeMasks::TLoaded& TEdgeMasks::Load(int id)
     return loaded;
 }
 
-std::vector<int> NearestSamples(int from, int to)
+namespace {
+
+// Which side of a w x h cell (0 top, 1 right, 2 bottom, 3 left) decides
+// whether pixel (x, y) belongs to the cell's piece: the nearest one, with
+// distances measured in cell lengths, so that the diagonals split the cell
+// into four triangles. A pixel centred on a diagonal goes to the side that
+// follows clockwise, which keeps the rule the same when the cell is turned;
+// the middle pixel of a cell odd both ways goes to no side and stays with the
+// cell's own piece.
+bool SideGoverns(int side, int x, int y, int w, int h)
 {
-    std::vector<int> picks(size_t(std::max(to, 0)));
-    for (int i = 0; i < to; ++i) {
-        // The centre of target pixel i lies at t = (2i + 1) * from / (2 * to)
-        // source pixels. On a boundary between two source pixels take the one
-        // nearer the middle, so that both halves mirror each other.
-        const qint64 num = qint64(2 * i + 1) * from;
-        const qint64 den = qint64(2) * to;
-        qint64 t = num / den;
-        if (num % den == 0 && 2 * t > from)
-            --t;
-        picks[size_t(i)] = int(std::clamp<qint64>(t, 0, from - 1));
+    const qint64 distance[4] = { qint64(2 * y + 1) * w, qint64(2 * (w - x) - 1) * h,
+        qint64(2 * (h - y) - 1) * w, qint64(2 * x + 1) * h };
+    for (int other = 0; other < 4; ++other) {
+        if (other == side || distance[other] > distance[side])
+            continue;
+        if (distance[other] < distance[side])
+            return false;
+        if (other == (side + 1) % 4 || (other == (side + 2) % 4 && other < side))
+            return false;
     }
-    return picks;
+    return true;
 }
+
+// Whether side `side` of a w x h cell decides the pixel that lies `along`
+// pixels along it (the way its mask runs) and `depth` rows across it: 0, 1,
+// ... inside the cell, -1, -2, ... in the neighbouring cell across the side.
+// The neighbour's face of the same side reaches the same pixel from its own
+// cell and asks about the same triangle.
+bool SideDecides(int side, int along, int depth, int w, int h)
+{
+    const bool inside = depth >= 0;
+    switch (side) {
+    case 0:
+        return inside ? SideGoverns(0, along, depth, w, h) : SideGoverns(2, along, h + depth, w, h);
+    case 1:
+        return inside ? SideGoverns(1, w - 1 - depth, along, w, h) : SideGoverns(3, -1 - depth, along, w, h);
+    case 2:
+        return inside ? SideGoverns(2, w - 1 - along, h - 1 - depth, w, h)
+                      : SideGoverns(0, w - 1 - along, -1 - depth, w, h);
+    default:
+        return inside ? SideGoverns(3, depth, h - 1 - along, w, h)
+                      : SideGoverns(1, w + depth, h - 1 - along, w, h);
+    }
+}
+
+qint64 FloorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0); }
+
+// The source column under the centre of pixel `along` of a side `length`
+// pixels long.
+int AlongSample(int along, int length, int from)
+{
+    return int(std::clamp<qint64>(FloorDiv(qint64(2 * along + 1) * from, qint64(2) * length), 0, from - 1));
+}
+
+// The source row under the centre of the pixel `depth` rows across a side
+// whose mask is stretched over `cellDepth` rows; the side's line lies between
+// source rows from/2 - 1 and from/2.
+int DepthSample(int depth, int cellDepth, int from)
+{
+    return int(std::clamp<qint64>(from / 2 + FloorDiv(qint64(2 * depth + 1) * from, qint64(2) * cellDepth), 0, from - 1));
+}
+
+} // namespace
 
 QImage TEdgeMasks::GetMask(int id, int turns, int pieceWidth, int pieceHeight)
 {
@@ -66,52 +114,51 @@ QImage TEdgeMasks::GetMask(int id, int turns, int pieceWidth, int pieceHeight)
     if (!mask.Ok)
         return QImage();
 
-    // The mask stretched over the side's length and a whole cell's depth
-    // (stretchW x stretchH), then turned `turns` quarter turns clockwise. Both
-    // steps are index maps, so the result is built in one go.
+    // The mask stretched over the side's length and a whole cell's depth,
+    // half a cell on each side of its line, then turned `turns` quarter turns
+    // clockwise. The two faces of a side must be exact complements at every
+    // size, so every pixel is judged once for the pair: the face of the even
+    // id samples its mask at the pixel's centre, the face of the odd id, which
+    // sees the same pixel from the other cell (along and across mirrored),
+    // samples its own mask at the mirrored point, the complement of the even
+    // one's in the mask files. Near the ends of a side the next sides meet, so
+    // a face decides only the triangles nearest its side and elsewhere keeps
+    // to the straight side, leaving the pixel to the other sides' masks.
     const bool across = turns % 2 != 0;
-    const int stretchW = across ? pieceHeight : pieceWidth;
-    const int stretchH = across ? pieceWidth : pieceHeight;
+    const int length = across ? pieceHeight : pieceWidth;
+    const int cellDepth = across ? pieceWidth : pieceHeight;
+    const int half = cellDepth / 2;
     QImage result = NewBitmap(pieceWidth, pieceHeight, clBlackPixel);
     if (result.isNull())
         return result;
-    const std::vector<int> columns = NearestSamples(mask.Width, stretchW);
-    const std::vector<int> rows = NearestSamples(mask.Height, stretchH);
-    // Source offsets along both axes of the stretched mask.
-    std::vector<qsizetype> along(static_cast<size_t>(stretchW));
-    std::vector<qsizetype> deep(static_cast<size_t>(stretchH));
-    for (int u = 0; u < stretchW; ++u)
-        along[size_t(u)] = columns[size_t(u)];
-    for (int v = 0; v < stretchH; ++v)
-        deep[size_t(v)] = qsizetype(rows[size_t(v)]) * mask.Width;
+    const bool partner = (id & 1) != 0;
+    std::vector<qsizetype> column(static_cast<size_t>(length));
+    std::vector<qsizetype> row(static_cast<size_t>(cellDepth));
+    for (int u = 0; u < length; ++u)
+        column[size_t(u)] = partner ? mask.Width - 1 - AlongSample(length - 1 - u, length, mask.Width)
+                                    : AlongSample(u, length, mask.Width);
+    for (int v = 0; v < cellDepth; ++v) {
+        const int d = v - half;
+        const int r = partner ? mask.Height - 1 - DepthSample(-1 - d, cellDepth, mask.Height)
+                              : DepthSample(d, cellDepth, mask.Height);
+        row[size_t(v)] = qsizetype(r) * mask.Width;
+    }
     const uchar* white = mask.White.data();
     for (int y = 0; y < pieceHeight; ++y) {
         auto* to = reinterpret_cast<QRgb*>(result.scanLine(y));
-        switch (turns) {
-        case 0: {
-            const uchar* from = white + deep[size_t(y)];
-            for (int x = 0; x < pieceWidth; ++x)
-                to[x] = from[along[size_t(x)]] ? clWhitePixel : clBlackPixel;
-            break;
-        }
-        case 1: {
-            const uchar* from = white + along[size_t(y)];
-            for (int x = 0; x < pieceWidth; ++x)
-                to[x] = from[deep[size_t(stretchH - 1 - x)]] ? clWhitePixel : clBlackPixel;
-            break;
-        }
-        case 2: {
-            const uchar* from = white + deep[size_t(stretchH - 1 - y)];
-            for (int x = 0; x < pieceWidth; ++x)
-                to[x] = from[along[size_t(stretchW - 1 - x)]] ? clWhitePixel : clBlackPixel;
-            break;
-        }
-        default: {
-            const uchar* from = white + along[size_t(stretchW - 1 - y)];
-            for (int x = 0; x < pieceWidth; ++x)
-                to[x] = from[deep[size_t(x)]] ? clWhitePixel : clBlackPixel;
-            break;
-        }
+        for (int x = 0; x < pieceWidth; ++x) {
+            int u = x, v = y;
+            switch (turns) {
+            case 1: u = y; v = cellDepth - 1 - x; break;
+            case 2: u = length - 1 - x; v = cellDepth - 1 - y; break;
+            case 3: u = length - 1 - y; v = x; break;
+            default: break;
+            }
+            const int d = v - half;
+            const bool in = SideDecides(turns, u, d, pieceWidth, pieceHeight)
+                ? white[row[size_t(v)] + column[size_t(u)]] != 0
+                : d >= 0;
+            to[x] = in ? clWhitePixel : clBlackPixel;
         }
     }
     FMade.emplace(key, result);

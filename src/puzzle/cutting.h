@@ -23,7 +23,11 @@ public:
 
     // Mask id stretched to the cell and turned for side `turns` (0 top,
     // 1 right, 2 bottom, 3 left): always pieceWidth x pieceHeight, 32 bits,
-    // white and black, with the side through its middle. Raises
+    // white and black, with the side through its middle (on an odd size the
+    // middle line lies inside the piece). Masks e and e xor 1 fitted to the
+    // two faces of one side are exact complements at every cell size, and the
+    // corners where four pieces meet are shared out too: every pixel of the
+    // board belongs to exactly one piece. Raises
     // EAssertionFailed("GetMask") for a negative id. A mask that cannot be
     // loaded gives an empty bitmap.
     QImage GetMask(int id, int turns, int pieceWidth, int pieceHeight);
@@ -43,11 +47,6 @@ private:
     using TKey = std::tuple<int, int, int, int>; // id, turns, width, height
     std::map<TKey, QImage> FMade;
 };
-
-// Nearest-neighbour sampling of `from` pixels onto `to` pixels. The picks are
-// symmetric (pixel to - 1 - i takes from - 1 - pick(i)), so a mask and its
-// half-turned complement come out as exact complements whenever `to` is even.
-std::vector<int> NearestSamples(int from, int to);
 
 // Cuts Image and Mask of board.FPieces[index] for the upright piece from its
 // HomeIndex and Edges, and sets BodyX and BodyY; nothing else changes.
