@@ -143,22 +143,60 @@ QImage TEdgeMasks::GetMask(int id, int turns, int pieceWidth, int pieceHeight)
                               : DepthSample(d, cellDepth, mask.Height);
         row[size_t(v)] = qsizetype(r) * mask.Width;
     }
+    // How far the side decides at every pixel along it: `inside` rows into
+    // the cell, `outside` rows into the neighbour's. A triangle is convex, so
+    // once a pixel further from the side belongs to another side so do all
+    // beyond it, and a binary search finds each bound.
+    auto reach = [&](int u, bool inside) {
+        int lo = 0, hi = inside ? cellDepth - half : half;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (SideDecides(turns, u, inside ? mid : -1 - mid, pieceWidth, pieceHeight))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
+    std::vector<int> insideReach(static_cast<size_t>(length));
+    std::vector<int> outsideReach(static_cast<size_t>(length));
+    for (int u = 0; u < length; ++u) {
+        insideReach[size_t(u)] = reach(u, true);
+        outsideReach[size_t(u)] = reach(u, false);
+    }
+    // The face upright, one byte per pixel, row v at depth v - half.
+    std::vector<uchar> face(size_t(length) * size_t(cellDepth));
     const uchar* white = mask.White.data();
+    for (int v = 0; v < cellDepth; ++v) {
+        const int d = v - half;
+        uchar* line = face.data() + size_t(v) * size_t(length);
+        const uchar* source = white + row[size_t(v)];
+        for (int u = 0; u < length; ++u) {
+            const bool decided = d >= 0 ? d < insideReach[size_t(u)] : -1 - d < outsideReach[size_t(u)];
+            line[u] = decided ? source[column[size_t(u)]] : uchar(d >= 0);
+        }
+    }
+    const uchar* f = face.data();
+    const qsizetype stride = length;
     for (int y = 0; y < pieceHeight; ++y) {
         auto* to = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < pieceWidth; ++x) {
-            int u = x, v = y;
-            switch (turns) {
-            case 1: u = y; v = cellDepth - 1 - x; break;
-            case 2: u = length - 1 - x; v = cellDepth - 1 - y; break;
-            case 3: u = length - 1 - y; v = x; break;
-            default: break;
-            }
-            const int d = v - half;
-            const bool in = SideDecides(turns, u, d, pieceWidth, pieceHeight)
-                ? white[row[size_t(v)] + column[size_t(u)]] != 0
-                : d >= 0;
-            to[x] = in ? clWhitePixel : clBlackPixel;
+        switch (turns) {
+        case 0:
+            for (int x = 0; x < pieceWidth; ++x)
+                to[x] = f[y * stride + x] ? clWhitePixel : clBlackPixel;
+            break;
+        case 1:
+            for (int x = 0; x < pieceWidth; ++x)
+                to[x] = f[(cellDepth - 1 - x) * stride + y] ? clWhitePixel : clBlackPixel;
+            break;
+        case 2:
+            for (int x = 0; x < pieceWidth; ++x)
+                to[x] = f[(cellDepth - 1 - y) * stride + (length - 1 - x)] ? clWhitePixel : clBlackPixel;
+            break;
+        default:
+            for (int x = 0; x < pieceWidth; ++x)
+                to[x] = f[x * stride + (length - 1 - y)] ? clWhitePixel : clBlackPixel;
+            break;
         }
     }
     FMade.emplace(key, result);
