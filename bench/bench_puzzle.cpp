@@ -58,24 +58,30 @@ static void BM_GeneratePuzzle(benchmark::State& state)
 BENCHMARK(BM_GeneratePuzzle)->Apply(GridArgs);
 
 // What it costs merely to move the pixels of the pieces: every piece's image
-// and mask copied once with memcpy.
+// and mask copied once with memcpy into a new bitmap. Generation releases the
+// old pieces and allocates new bitmaps, paying for fresh memory (page faults)
+// each time, so the baseline releases and allocates its copies the same way;
+// the ratio of the two then measures the cutting, not the allocator.
 static void BM_CopyBaseline(benchmark::State& state)
 {
     TBoard board = BenchBoard(int(state.range(0)), int(state.range(1)));
     TRandom random;
     GeneratePuzzle(&board, 0, random, QuietHooks());
     std::vector<const QImage*> sources;
-    std::vector<std::vector<uchar>> targets;
     size_t bytes = 0;
     for (const TPieceInfo& piece : board.FPieces)
         for (const QImage* image : { &piece.Image, &piece.Mask }) {
             sources.push_back(image);
-            targets.emplace_back(size_t(image->sizeInBytes()));
             bytes += size_t(image->sizeInBytes());
         }
+    std::vector<QImage> targets;
     for (auto _ : state) {
-        for (size_t i = 0; i < sources.size(); ++i)
-            std::memcpy(targets[i].data(), sources[i]->constBits(), targets[i].size());
+        targets.clear();
+        targets.reserve(sources.size());
+        for (const QImage* source : sources) {
+            QImage& target = targets.emplace_back(source->size(), source->format());
+            std::memcpy(target.bits(), source->constBits(), size_t(source->sizeInBytes()));
+        }
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
