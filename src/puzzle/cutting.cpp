@@ -102,6 +102,40 @@ int DepthSample(int depth, int cellDepth, int from)
 
 } // namespace
 
+const TEdgeMasks::TReach& TEdgeMasks::Reach(int side, int pieceWidth, int pieceHeight)
+{
+    const TKey key { 0, side, pieceWidth, pieceHeight }; // no mask id: the same for all
+    if (auto found = FReach.find(key); found != FReach.end())
+        return found->second;
+    // How far the side decides at every pixel along it: Inside rows into the
+    // cell, Outside rows into the neighbour's. A triangle is convex, so once
+    // a pixel further from the side belongs to another side so do all beyond
+    // it; and the bound moves little from one pixel to the next, so it is
+    // followed along the side rather than searched for afresh.
+    const bool across = side % 2 != 0;
+    const int length = across ? pieceHeight : pieceWidth;
+    const int cellDepth = across ? pieceWidth : pieceHeight;
+    const int half = cellDepth / 2;
+    TReach& reach = FReach[key];
+    reach.Inside.resize(size_t(std::max(length, 0)));
+    reach.Outside.resize(size_t(std::max(length, 0)));
+    int inside = 0, outside = 0;
+    for (int u = 0; u < length; ++u) {
+        auto decides = [&](int d) { return SideDecides(side, u, d, pieceWidth, pieceHeight); };
+        while (inside > 0 && !decides(inside - 1))
+            --inside;
+        while (inside < cellDepth - half && decides(inside))
+            ++inside;
+        while (outside > 0 && !decides(-outside))
+            --outside;
+        while (outside < half && decides(-1 - outside))
+            ++outside;
+        reach.Inside[size_t(u)] = inside;
+        reach.Outside[size_t(u)] = outside;
+    }
+    return reach;
+}
+
 QImage TEdgeMasks::GetMask(int id, int turns, int pieceWidth, int pieceHeight)
 {
     if (id < 0)
@@ -143,60 +177,49 @@ QImage TEdgeMasks::GetMask(int id, int turns, int pieceWidth, int pieceHeight)
                               : DepthSample(d, cellDepth, mask.Height);
         row[size_t(v)] = qsizetype(r) * mask.Width;
     }
-    // How far the side decides at every pixel along it: `inside` rows into
-    // the cell, `outside` rows into the neighbour's. A triangle is convex, so
-    // once a pixel further from the side belongs to another side so do all
-    // beyond it, and a binary search finds each bound.
-    auto reach = [&](int u, bool inside) {
-        int lo = 0, hi = inside ? cellDepth - half : half;
-        while (lo < hi) {
-            const int mid = (lo + hi) / 2;
-            if (SideDecides(turns, u, inside ? mid : -1 - mid, pieceWidth, pieceHeight))
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return lo;
-    };
-    std::vector<int> insideReach(static_cast<size_t>(length));
-    std::vector<int> outsideReach(static_cast<size_t>(length));
-    for (int u = 0; u < length; ++u) {
-        insideReach[size_t(u)] = reach(u, true);
-        outsideReach[size_t(u)] = reach(u, false);
-    }
-    // The face upright, one byte per pixel, row v at depth v - half.
+    const TReach& reach = Reach(turns, pieceWidth, pieceHeight);
+    const std::vector<int>& insideReach = reach.Inside;
+    const std::vector<int>& outsideReach = reach.Outside;
+    // The face upright, one byte per pixel, column by column: column u holds
+    // the straight side's margin above row half - outside, the mask's own
+    // samples down to row half + inside, the straight side's body below.
     std::vector<uchar> face(size_t(length) * size_t(cellDepth));
     const uchar* white = mask.White.data();
-    for (int v = 0; v < cellDepth; ++v) {
-        const int d = v - half;
-        uchar* line = face.data() + size_t(v) * size_t(length);
-        const uchar* source = white + row[size_t(v)];
-        for (int u = 0; u < length; ++u) {
-            const bool decided = d >= 0 ? d < insideReach[size_t(u)] : -1 - d < outsideReach[size_t(u)];
-            line[u] = decided ? source[column[size_t(u)]] : uchar(d >= 0);
-        }
+    for (int u = 0; u < length; ++u) {
+        uchar* line = face.data() + size_t(u) * size_t(cellDepth);
+        const int first = half - outsideReach[size_t(u)];
+        const int end = half + insideReach[size_t(u)];
+        std::fill(line, line + first, uchar(0));
+        const uchar* source = white + column[size_t(u)];
+        for (int v = first; v < end; ++v)
+            line[v] = source[row[size_t(v)]];
+        std::fill(line + end, line + cellDepth, uchar(1));
     }
     const uchar* f = face.data();
-    const qsizetype stride = length;
+    const qsizetype stride = cellDepth;
     for (int y = 0; y < pieceHeight; ++y) {
         auto* to = reinterpret_cast<QRgb*>(result.scanLine(y));
         switch (turns) {
         case 0:
             for (int x = 0; x < pieceWidth; ++x)
-                to[x] = f[y * stride + x] ? clWhitePixel : clBlackPixel;
+                to[x] = f[x * stride + y] ? clWhitePixel : clBlackPixel;
             break;
-        case 1:
+        case 1: {
+            const uchar* line = f + y * stride + (cellDepth - 1);
             for (int x = 0; x < pieceWidth; ++x)
-                to[x] = f[(cellDepth - 1 - x) * stride + y] ? clWhitePixel : clBlackPixel;
+                to[x] = line[-x] ? clWhitePixel : clBlackPixel;
             break;
+        }
         case 2:
             for (int x = 0; x < pieceWidth; ++x)
-                to[x] = f[(cellDepth - 1 - y) * stride + (length - 1 - x)] ? clWhitePixel : clBlackPixel;
+                to[x] = f[(length - 1 - x) * stride + (cellDepth - 1 - y)] ? clWhitePixel : clBlackPixel;
             break;
-        default:
+        default: {
+            const uchar* line = f + (length - 1 - y) * stride;
             for (int x = 0; x < pieceWidth; ++x)
-                to[x] = f[x * stride + (length - 1 - y)] ? clWhitePixel : clBlackPixel;
+                to[x] = line[x] ? clWhitePixel : clBlackPixel;
             break;
+        }
         }
     }
     FMade.emplace(key, result);

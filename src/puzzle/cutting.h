@@ -46,6 +46,13 @@ private:
     // Made masks are kept for the other sides that ask for the same.
     using TKey = std::tuple<int, int, int, int>; // id, turns, width, height
     std::map<TKey, QImage> FMade;
+    // Where each side of a cell decides its pixels, the same for every mask.
+    struct TReach {
+        std::vector<int> Inside;
+        std::vector<int> Outside;
+    };
+    const TReach& Reach(int side, int pieceWidth, int pieceHeight);
+    std::map<TKey, TReach> FReach;
 };
 
 // Cuts Image and Mask of board.FPieces[index] for the upright piece from its
