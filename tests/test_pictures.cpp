@@ -1,7 +1,9 @@
-// Pictures: fitting into the board, the start picture, the sample chooser
-// and the finished-picture window.
+// Pictures: fitting into the board, the start picture, the sample chooser,
+// pictures of the player's own and the finished-picture window.
 
 #include "pictures/fitting.h"
+#include "pictures/own_picture.h"
+#include "pictures/picture_file.h"
 #include "pictures/sel_samp.h"
 #include "platform/errors.h"
 #include "platform/resources.h"
@@ -11,7 +13,13 @@
 #include "store/infobank.h"
 #include "testsupport.h"
 
+#include <QBuffer>
 #include <QDirIterator>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -37,18 +45,169 @@ void WhenModal(std::function<void(QWidget*)> f)
     });
 }
 
+// Runs f on the modal dialog that comes up above the one now on top; when
+// none comes, the one below is closed so that the test fails instead of
+// waiting for ever.
+void WhenModalAbove(QWidget* below, std::function<void(QWidget*)> f)
+{
+    QTimer::singleShot(0, [below, f] {
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() && QApplication::activeModalWidget() != below, 20000);
+        f(QApplication::activeModalWidget());
+    });
+    QTimer::singleShot(30000, below, [below] {
+        if (QApplication::activeModalWidget() == below)
+            static_cast<QDialog*>(below)->reject();
+    });
+}
+
+
+// Types a file name into the open dialog and confirms it, as a player would.
+void TypeIntoFileDialog(QWidget* modal, const QString& fileName)
+{
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    QVERIFY(dialog);
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(edit);
+    edit->setText(fileName);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// A picture with smooth shading and some fine detail, as a photo has: enough
+// to show a wrong orientation, a lost row or a shifted scale.
+QImage PhotoLike(int w, int h, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(w, h, format);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int fine = ((x / 7) ^ (y / 5)) & 15;
+            image.setPixel(x, y, qRgb((x * 255 / w + fine) & 255, (y * 255 / h + fine) & 255, ((x + y) * 127 / (w + h) + 64 + fine) & 255));
+        }
+    return image;
+}
+
+// Left half red, right half blue: a quarter turn puts red on top or bottom.
+QImage Halves(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w / 2; ++x)
+            image.setPixel(x, y, qRgb(255, 0, 0));
+    return image;
+}
+
+QByteArray Encode(const QImage& image, const char* format, int quality = -1)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    writer.write(image);
+    return bytes;
+}
+
+// The JPEG with an EXIF block giving its orientation (1 upright, 3 upside
+// down, 6 and 8 a quarter turn clockwise and back).
+QByteArray WithOrientation(QByteArray jpeg, quint16 orientation)
+{
+    QByteArray tiff("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 18);
+    tiff += char(orientation & 0xFF);
+    tiff += char(orientation >> 8);
+    tiff += QByteArray(6, '\0'); // value padding and no next directory
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = exif.size() + 2;
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char(length >> 8);
+    segment += char(length & 0xFF);
+    jpeg.insert(2, segment + exif);
+    return jpeg;
+}
+
+// The mean difference of two pictures of one size, over all channels.
+double MeanDifference(const QImage& a, const QImage& b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+// A 1 x 1 GIF, made by hand: Qt writes no GIFs.
+const QByteArray TinyGif = QByteArray::fromHex(
+    "47494638396101000100800000000000ffffff2c00000000010001000002024401003b");
+
+// The picture as the game always fitted a file: decoded whole, then fitted.
+QImage FittedWhole(const QString& file)
+{
+    const int saved = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(0);
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    const QImage whole = reader.read();
+    QImageReader::setAllocationLimit(saved);
+    return FitPicture(whole);
+}
+
 } // namespace
 
 class TestPictures : public QObject {
     Q_OBJECT
 
     TTestEnvironment* Env = nullptr;
+    TScratchFolder* Files = nullptr;
+    // A 20-megapixel photo, larger decoded whole than the loader lets any
+    // reader allocate: it opens only if decoded straight at the board's size.
+    QString LargeJpeg;
+    QString LargePng;
+
+    // A form showing a picture of its own, with a game under way on it.
+    void StartGame(TMainForm& form)
+    {
+        form.SetBoxBitmap(Halves(640, 480));
+        form.CmResetClick();
+        QVERIFY(form.FRunning);
+        QVERIFY(form.Board.HasPieces());
+    }
+
+    // Nothing changed: the picture, the game on it, the stored names.
+    void VerifyUntouched(const TMainForm& form, const QImage& picture, const QString& file)
+    {
+        QCOMPARE(form.Board.FBoxBitmap, picture);
+        QVERIFY(form.FRunning);
+        QCOMPARE(form.Board.FCols, 4);
+        QCOMPARE(Infobank::BitmapFileName, QString());
+        QCOMPARE(Infobank::BitmapPath, QString());
+        QCOMPARE(Env->Errors.size(), 1);
+        QVERIFY2(Env->Errors[0].contains(QDir::toNativeSeparators(file)), qPrintable(Env->Errors[0]));
+    }
 
 private slots:
+    void initTestCase()
+    {
+        Files = new TScratchFolder;
+        QVERIFY(Files->IsValid());
+        const QImage photo = PhotoLike(5000, 4000, QImage::Format_RGB888);
+        LargeJpeg = Files->Path("large photo.jpg");
+        LargePng = Files->Path("large photo.png");
+        QVERIFY(Files->Write("large photo.jpg", Encode(photo, "jpeg", 90)));
+        QVERIFY(Files->Write("large photo.png", Encode(photo, "png", 80)));
+    }
+    void cleanupTestCase()
+    {
+        delete Files;
+        Files = nullptr;
+    }
+
     void init()
     {
         Env = new TTestEnvironment;
         Env->ClearSettings();
+        Infobank::LoadSettings();
     }
     void cleanup()
     {
@@ -245,6 +404,345 @@ private slots:
         WhenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
         form.CmNewClick();
         QCOMPARE(form.Board.FBoxBitmap.size(), QSize(499, 354));
+    }
+
+    void ownPictureIsFittedAsTheWholePictureWouldBe_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("scaled");
+        QTest::newRow("jpeg 4:3 larger") << "jpeg" << QSize(2000, 1500) << true;
+        QTest::newRow("png 3:2 larger") << "png" << QSize(1800, 1200) << true;
+        QTest::newRow("bmp larger, no scaled decoding") << "bmp" << QSize(1003, 701) << true;
+        QTest::newRow("png tall") << "png" << QSize(900, 2400) << true;
+        QTest::newRow("png sample size, enlarged") << "png" << QSize(400, 301) << false;
+        QTest::newRow("bmp sample size") << "bmp" << QSize(400, 284) << false;
+        QTest::newRow("jpeg small, enlarged") << "jpeg" << QSize(250, 200) << false;
+        QTest::newRow("png exactly the board") << "png" << QSize(500, 400) << false;
+        QTest::newRow("png height decides") << "png" << QSize(300, 400) << false;
+    }
+
+    void ownPictureIsFittedAsTheWholePictureWouldBe()
+    {
+        QFETCH(QString, format);
+        QFETCH(QSize, size);
+        QFETCH(bool, scaled);
+        const QString file = Files->Path(QStringLiteral("fit %1x%2.%3").arg(size.width()).arg(size.height()).arg(format));
+        QVERIFY(Files->Write(QFileInfo(file).fileName(), Encode(PhotoLike(size.width(), size.height()), qPrintable(format), 95)));
+        const TOwnPicture own = LoadOwnPicture(file);
+        QVERIFY2(own.Ok(), qPrintable(own.Error));
+        QCOMPARE(own.Picture.format(), QImage::Format_RGB32);
+        const QImage whole = FittedWhole(file);
+        QCOMPARE(own.Picture.size(), FittedSize(size.width(), size.height()));
+        QCOMPARE(own.Picture.size(), whole.size());
+        if (scaled)
+            QVERIFY2(MeanDifference(own.Picture, whole) < 4.0, qPrintable(QString::number(MeanDifference(own.Picture, whole))));
+        else // what the game did with every picture file before
+            QCOMPARE(own.Picture, FitPicture(LoadPictureFile(file)));
+    }
+
+    void largePhotosAreDecodedAtTheBoardsSize_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::newRow("jpeg") << "jpeg";
+        QTest::newRow("png") << "png";
+    }
+
+    void largePhotosAreDecodedAtTheBoardsSize()
+    {
+        QFETCH(QString, which);
+        const QString file = which == "jpeg" ? LargeJpeg : LargePng;
+        const int saved = QImageReader::allocationLimit();
+        const TOwnPicture own = LoadOwnPicture(file);
+        QVERIFY2(own.Ok(), qPrintable(own.Error));
+        QCOMPARE(own.Picture.size(), QSize(500, 400));
+        // The reader's limit, which the loader narrows, is as it was.
+        QCOMPARE(QImageReader::allocationLimit(), saved);
+        const double difference = MeanDifference(own.Picture, FittedWhole(file));
+        QVERIFY2(difference < 4.0, qPrintable(QString::number(difference)));
+    }
+
+    void exifOrientationIsHonoured_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("fitted");
+        QTest::addColumn<QPoint>("red"); // a point that must be red, the rest blue
+        // Red is the left half of the stored picture.
+        QTest::newRow("upright, larger") << QSize(1600, 1200) << 1 << FittedSize(1600, 1200) << QPoint(100, 187);
+        QTest::newRow("upside down, larger") << QSize(1600, 1200) << 3 << FittedSize(1600, 1200) << QPoint(400, 187);
+        QTest::newRow("turned clockwise, larger") << QSize(1600, 1200) << 6 << QSize(300, 400) << QPoint(150, 100);
+        QTest::newRow("turned back, larger") << QSize(1600, 1200) << 8 << QSize(300, 400) << QPoint(150, 300);
+        QTest::newRow("turned clockwise, small") << QSize(400, 300) << 6 << QSize(300, 400) << QPoint(150, 100);
+        QTest::newRow("turned back, small") << QSize(400, 300) << 8 << QSize(300, 400) << QPoint(150, 300);
+    }
+
+    void exifOrientationIsHonoured()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, orientation);
+        QFETCH(QSize, fitted);
+        QFETCH(QPoint, red);
+        const QString name = QStringLiteral("turned %1 %2.jpg").arg(orientation).arg(size.width());
+        QVERIFY(Files->Write(name, WithOrientation(Encode(Halves(size.width(), size.height()), "jpeg", 95), quint16(orientation))));
+        const TOwnPicture own = LoadOwnPicture(Files->Path(name));
+        QVERIFY2(own.Ok(), qPrintable(own.Error));
+        QCOMPARE(own.Picture.size(), fitted);
+        const QPoint blue(fitted.width() - 1 - red.x(), fitted.height() - 1 - red.y());
+        QVERIFY(qRed(own.Picture.pixel(red)) > 200 && qBlue(own.Picture.pixel(red)) < 60);
+        QVERIFY(qBlue(own.Picture.pixel(blue)) > 200 && qRed(own.Picture.pixel(blue)) < 60);
+    }
+
+    void unreadableFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes"); // written unless null
+        QTest::addColumn<QString>("why");
+        const QByteArray jpeg = Encode(PhotoLike(640, 480), "jpeg", 90);
+        const QByteArray png = Encode(PhotoLike(640, 480), "png");
+        const QByteArray bmp = Encode(PhotoLike(640, 480), "bmp");
+        // A JPEG whose frame header claims 65000 x 65000: even an eighth of
+        // it is far more than any reader may allocate.
+        QByteArray huge = Encode(PhotoLike(64, 48), "jpeg");
+        const int sof = huge.indexOf("\xFF\xC0");
+        QVERIFY(sof > 0);
+        huge[sof + 5] = huge[sof + 7] = char(0xFD);
+        huge[sof + 6] = huge[sof + 8] = char(0xE8);
+        QTest::newRow("missing") << "missing.png" << QByteArray() << "not found";
+        QTest::newRow("folder") << "folder.png" << QByteArray() << "folder";
+        QTest::newRow("empty") << "empty.png" << QByteArray("") << "not a picture";
+        QTest::newRow("text") << "notes.jpg" << QByteArray("These are no pixels.\n") << "not a picture";
+        QTest::newRow("jpeg cut short") << "short.jpg" << jpeg.left(jpeg.size() * 2 / 3) << "cut short";
+        QTest::newRow("jpeg without its end") << "noend.jpg" << jpeg.left(jpeg.size() - 2) << "cut short";
+        QTest::newRow("png cut short") << "short.png" << png.left(png.size() * 2 / 3) << "short.png";
+        QTest::newRow("bmp cut short") << "short.bmp" << bmp.left(bmp.size() - 100) << "cut short";
+        QTest::newRow("gif cut short") << "short.gif" << TinyGif.left(TinyGif.size() - 4) << "cut short";
+        QTest::newRow("too large even scaled") << "huge.jpg" << huge << "too large";
+    }
+
+    void unreadableFilesAreRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, why);
+        const QString file = Files->Path(name);
+        if (name.startsWith("folder"))
+            QVERIFY(QDir(Files->Folder()).mkpath(name));
+        else if (!bytes.isNull())
+            QVERIFY(Files->Write(name, bytes));
+        const TOwnPicture own = LoadOwnPicture(file);
+        QVERIFY(!own.Ok());
+        QVERIFY(own.Picture.isNull());
+        QVERIFY2(own.Error.contains(QDir::toNativeSeparators(file)), qPrintable(own.Error));
+        QVERIFY2(own.Error.contains(why), qPrintable(own.Error));
+
+        // Opened in the game: the error box, and everything stays.
+        TMainForm form;
+        StartGame(form);
+        const QImage before = form.Board.FBoxBitmap;
+        QVERIFY(!form.OpenPictureFile(file));
+        VerifyUntouched(form, before, file);
+    }
+
+    void wholeSmallFilesOfEveryKindOpen()
+    {
+        QVERIFY(Files->Write("tiny.gif", TinyGif));
+        const TOwnPicture own = LoadOwnPicture(Files->Path("tiny.gif"));
+        QVERIFY2(own.Ok(), qPrintable(own.Error));
+        QCOMPARE(own.Picture.size(), FittedSize(1, 1));
+        QCOMPARE(own.Picture, FitPicture(LoadPictureFile(Files->Path("tiny.gif"))));
+    }
+
+    void nameFiltersOfferEveryReadableFormat()
+    {
+        const QStringList filters = PictureNameFilters();
+        QCOMPARE(filters.size(), 2);
+        for (const char* pattern : { "*.png", "*.jpg", "*.jpeg", "*.bmp", "*.gif" })
+            QVERIFY2(filters[0].contains(pattern), qPrintable(filters[0]));
+        QCOMPARE(filters[1], QStringLiteral("所有檔案 (*)"));
+    }
+
+    void chooserOpensAPictureFileAndStartsAGame()
+    {
+        Infobank::LoadSettings();
+        TMainForm form;
+        StartGame(form);
+        Infobank::BitmapPath = QDir::toNativeSeparators(Files->Folder());
+
+        // First the file dialog is cancelled: the chooser stays up, and Esc
+        // then leaves everything as it was.
+        QString startFolder;
+        QStringList filters;
+        WhenModal([&](QWidget* chooser) {
+            auto* dialog = static_cast<TSelSampDlg*>(chooser);
+            QCOMPARE(dialog->OpenBtn->text(), QStringLiteral("開啟圖片檔(&O)..."));
+            QCOMPARE(dialog->OpenBtn->shortcut(), QKeySequence(Qt::ALT | Qt::Key_O));
+            WhenModalAbove(chooser, [&, chooser](QWidget* files) {
+                auto* fileDialog = qobject_cast<QFileDialog*>(files);
+                QVERIFY(fileDialog);
+                startFolder = fileDialog->directory().absolutePath();
+                filters = fileDialog->nameFilters();
+                fileDialog->reject();
+                QTimer::singleShot(0, [chooser] {
+                    QTRY_COMPARE(QApplication::activeModalWidget(), chooser);
+                    QTest::keyClick(chooser, Qt::Key_Escape);
+                });
+            });
+            QTest::mouseClick(dialog->OpenBtn, Qt::LeftButton);
+        });
+        const QImage before = form.Board.FBoxBitmap;
+        form.CmNewClick();
+        QCOMPARE(startFolder, QDir(Files->Folder()).absolutePath());
+        QCOMPARE(filters, PictureNameFilters());
+        QCOMPARE(form.Board.FBoxBitmap, before);
+        QCOMPARE(Infobank::BitmapFileName, QString());
+
+        // Then a file is typed in and confirmed.
+        QVERIFY(QDir(Files->Folder()).mkpath("elsewhere"));
+        QVERIFY(QFile::copy(LargeJpeg, Files->Path("elsewhere/mine.jpg")));
+        WhenModal([&](QWidget* chooser) {
+            WhenModalAbove(chooser, [&](QWidget* files) { TypeIntoFileDialog(files, Files->Path("elsewhere/mine.jpg")); });
+            QTest::mouseClick(static_cast<TSelSampDlg*>(chooser)->OpenBtn, Qt::LeftButton);
+        });
+        form.CmNewClick();
+        QVERIFY2(Env->Errors.isEmpty(), qPrintable(Env->Errors.join("; ")));
+        QCOMPARE(form.Board.FBoxBitmap, LoadOwnPicture(LargeJpeg).Picture);
+        QCOMPARE(Infobank::BitmapFileName, QDir::toNativeSeparators(Files->Path("elsewhere/mine.jpg")));
+        QCOMPARE(Infobank::BitmapPath, QDir::toNativeSeparators(Files->Path("elsewhere")));
+        // A new game on it, at the checked level (Basic: 4 x 3).
+        QVERIFY(form.FRunning);
+        QCOMPARE(form.Board.FCols, 4);
+        QCOMPARE(form.Board.FRows, 3);
+        QCOMPARE(int(form.Board.FPieces.size()), 12);
+        QCOMPARE(form.FElapsed, 0u);
+
+        // Closing stores the name; the next start shows the picture.
+        form.close();
+        Infobank::LoadSettings();
+        QCOMPARE(Infobank::BitmapFileName, QDir::toNativeSeparators(Files->Path("elsewhere/mine.jpg")));
+        TStartForm next;
+        next.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&next));
+        QCOMPARE(next.Board.FBoxBitmap, LoadOwnPicture(LargeJpeg).Picture);
+        QVERIFY(!next.Board.HasPieces());
+    }
+
+    void chooserTabOrderEndsWithItsTwoButtons()
+    {
+        TSelSampDlg dialog;
+        QWidget* w = dialog.BitBtn1;
+        QList<QWidget*> order;
+        for (int i = 0; i < 12 && order.size() < 7; ++i, w = w->nextInFocusChain())
+            if (qobject_cast<QPushButton*>(w))
+                order << w;
+        const QList<QWidget*> expected
+            = { dialog.BitBtn1, dialog.BitBtn2, dialog.BitBtn3, dialog.BitBtn4, dialog.BitBtn5, dialog.OpenBtn, dialog.ExitBtn };
+        QCOMPARE(order, expected);
+        QVERIFY(dialog.OpenBtn->geometry().bottom() < dialog.height());
+        QVERIFY(!dialog.OpenBtn->geometry().intersects(dialog.ExitBtn->geometry()));
+    }
+
+    void storedLargePictureShowsAtStart_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::newRow("jpeg") << "jpeg";
+        QTest::newRow("png") << "png";
+    }
+
+    void storedLargePictureShowsAtStart()
+    {
+        QFETCH(QString, which);
+        const QString file = which == "jpeg" ? LargeJpeg : LargePng;
+        Infobank::LoadSettings();
+        Infobank::BitmapFileName = QDir::toNativeSeparators(file);
+        Infobank::SaveSettings();
+        TStartForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(Env->Errors.isEmpty());
+        QCOMPARE(form.Board.FBoxBitmap, LoadOwnPicture(file).Picture);
+        QCOMPARE(form.Board.FBoxBitmap.size(), QSize(500, 400));
+    }
+
+    void droppingAFileOpensIt()
+    {
+        Infobank::LoadSettings();
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        StartGame(form);
+        Env->Errors.clear();
+        const QPoint centre = form.rect().center();
+        auto drop = [&](QMimeData* data) {
+            QDragEnterEvent enter(centre, Qt::CopyAction, data, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&form, &enter);
+            if (!enter.isAccepted())
+                return false;
+            QDropEvent dropped(centre, Qt::CopyAction, data, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&form, &dropped);
+            return dropped.isAccepted();
+        };
+        const QImage before = form.Board.FBoxBitmap;
+
+        // Text is no file: refused at the door.
+        QMimeData text;
+        text.setText(LargePng);
+        QVERIFY(!drop(&text));
+
+        // A broken file: the error box, nothing else.
+        QVERIFY(Files->Write("dropped broken.png", QByteArray("\x89PNG\r\n\x1a\n", 8)));
+        QMimeData broken;
+        broken.setUrls({ QUrl::fromLocalFile(Files->Path("dropped broken.png")) });
+        QVERIFY(drop(&broken));
+        QTRY_COMPARE(Env->Errors.size(), 1);
+        VerifyUntouched(form, before, Files->Path("dropped broken.png"));
+
+        // A picture: it becomes the picture, a game starts, it is stored.
+        QMimeData good;
+        good.setUrls({ QUrl::fromLocalFile(LargePng) });
+        QVERIFY(drop(&good));
+        QTRY_COMPARE(form.Board.FBoxBitmap.size(), QSize(500, 400));
+        QCOMPARE(Env->Errors.size(), 1);
+        QCOMPARE(form.Board.FBoxBitmap, LoadOwnPicture(LargePng).Picture);
+        QCOMPARE(Infobank::BitmapFileName, QDir::toNativeSeparators(LargePng));
+        QCOMPARE(Infobank::BitmapPath, QDir::toNativeSeparators(Files->Folder()));
+        QVERIFY(form.FRunning);
+        QCOMPARE(int(form.Board.FPieces.size()), 12);
+    }
+
+    void bmpSuiteThroughTheGame()
+    {
+        // Every file of the suite opened as the player's own picture: each
+        // either becomes the picture and is stored, or is refused with an
+        // error box naming it while the picture, the game and the settings
+        // stay. The good ones all open; the broken and cut-short ones never.
+        REQUIRE_TESTDATA("bmpsuite");
+        const QStringList mustFail = { "shortfile.bmp", "badbitcount.bmp", "badheadersize.bmp", "badplanes.bmp",
+            "badwidth.bmp", "reallybig.bmp", "badpalettesize.bmp" };
+        TMainForm form;
+        QDirIterator files(QStringLiteral(QUILTRA_TESTDATA "/bmpsuite"), { "*.bmp" }, QDir::Files,
+            QDirIterator::Subdirectories);
+        int opened = 0;
+        while (files.hasNext()) {
+            const QString file = files.next();
+            StartGame(form);
+            Infobank::BitmapFileName.clear();
+            Infobank::BitmapPath.clear();
+            Env->Errors.clear();
+            const QImage before = form.Board.FBoxBitmap;
+            if (form.OpenPictureFile(file)) {
+                QVERIFY2(!mustFail.contains(QFileInfo(file).fileName()), qPrintable(file));
+                QVERIFY2(Env->Errors.isEmpty(), qPrintable(file));
+                const QImage whole(file);
+                QCOMPARE(form.Board.FBoxBitmap.size(), FittedSize(whole.width(), whole.height()));
+                QCOMPARE(Infobank::BitmapFileName, QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
+                ++opened;
+            } else {
+                QVERIFY2(!file.contains("/g/"), qPrintable(file + ": " + Env->Errors.join("; ")));
+                VerifyUntouched(form, before, file);
+            }
+        }
+        QVERIFY(opened >= 20);
     }
 
     void startShowsTheSamplePicture()

@@ -3,8 +3,14 @@
 #include "platform/application.h"
 #include "platform/fonts.h"
 #include "platform/resources.h"
+#include "pictures/own_picture.h"
+#include "store/infobank.h"
 
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
+#include <QStandardPaths>
 #include <QPainter>
 #include <algorithm>
 
@@ -46,10 +52,20 @@ TSelSampDlg::TSelSampDlg(QWidget* owner) : QDialog(owner)
         *buttons[i] = b;
     }
 
+    OpenBtn = new QPushButton(QStringLiteral("開啟圖片檔(&O)..."), this);
+    OpenBtn->setGeometry(10, 264, 130, 25);
+    OpenBtn->setAutoDefault(false);
+    connect(OpenBtn, &QPushButton::clicked, this, [this] { Application->Guard([this] { OpenBtnClick(); }); });
+
     ExitBtn = new QPushButton(QStringLiteral("離開"), this);
     ExitBtn->setGeometry(185, 264, 75, 25);
     ExitBtn->setAutoDefault(false);
     connect(ExitBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Tab moves through the samples in reading order, then the two buttons
+    // of the bottom row.
+    QWidget::setTabOrder(BitBtn5, OpenBtn);
+    QWidget::setTabOrder(OpenBtn, ExitBtn);
 }
 
 QPushButton* TSelSampDlg::Buttons(int i) const
@@ -79,4 +95,20 @@ void TSelSampDlg::BitBtn1Click(QObject* sender)
         if (sender == Buttons(i))
             FSampleID = FirstSampleId + i;
     done(FSampleID >= 0 ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void TSelSampDlg::OpenBtnClick()
+{
+    QString folder = Infobank::BitmapPath;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QFileDialog dialog(this, QStringLiteral("開啟圖片檔"), folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(PictureNameFilters());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    FSampleID = -1;
+    FFileName = QDir::toNativeSeparators(dialog.selectedFiles().first());
+    accept();
 }

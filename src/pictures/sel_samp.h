@@ -1,5 +1,6 @@
 #pragma once
-// The sample chooser: five built-in pictures on bitmap buttons.
+// The sample chooser: five built-in pictures on bitmap buttons, and a button
+// that opens a picture file of the player's own.
 
 #include <QDialog>
 #include <QImage>
@@ -26,13 +27,19 @@ public:
     QPushButton* BitBtn3 = nullptr;
     QPushButton* BitBtn4 = nullptr;
     QPushButton* BitBtn5 = nullptr;
+    QPushButton* OpenBtn = nullptr;
     QPushButton* ExitBtn = nullptr;
 
     // The id of the chosen sample, 300..304, or -1.
     int FSampleID = -1;
+    // The picture file chosen with OpenBtn, or empty; FSampleID is then -1.
+    QString FFileName;
 
     void FormShow();
     void BitBtn1Click(QObject* sender);
+    // Asks for a picture file, starting in the folder of the last one; a
+    // file chosen closes the chooser, a cancelled file dialog leaves it open.
+    void OpenBtnClick();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -10,6 +10,7 @@
 #include "platform/fonts.h"
 #include "platform/gauge.h"
 #include "platform/messages.h"
+#include "pictures/own_picture.h"
 #include "pictures/picture_file.h"
 #include "pictures/sel_samp.h"
 #include "platform/resources.h"
@@ -22,7 +23,12 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QHideEvent>
+#include <QMimeData>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -85,6 +91,8 @@ void TMainForm::CreateComponents()
 {
     setWindowTitle(QStringLiteral("Pelmora"));
     setWindowIcon(ProgramIcon());
+    // A picture file dropped anywhere on the window becomes the picture.
+    setAcceptDrops(true);
     setFont(DialogFont());
 
     CreateMenus();
@@ -334,10 +342,9 @@ void TMainForm::FormShow()
     // The player's own picture replaces the sample; if it cannot be used the
     // sample stays and nothing is said.
     if (!Infobank::BitmapFileName.isEmpty()) {
-        try {
-            SetBoxBitmap(LoadPictureFile(Infobank::BitmapFileName));
-        } catch (const std::exception&) {
-        }
+        TOwnPicture own = LoadOwnPicture(Infobank::BitmapFileName);
+        if (own.Ok())
+            SetFittedBoxBitmap(std::move(own.Picture));
     }
     // A tune that failed to open has had its box at creation; playing it
     // here would only say the same thing again in other words.
@@ -540,6 +547,10 @@ void TMainForm::CmNewClick()
         Application->ShowException(e);
         return;
     }
+    if (!dialog.FFileName.isEmpty()) {
+        OpenPictureFile(dialog.FFileName);
+        return;
+    }
     if (dialog.FSampleID < 0)
         return;
     try {
@@ -550,6 +561,45 @@ void TMainForm::CmNewClick()
     // A new game starts also when the picture could not be loaded.
     CmResetClick();
 }
+
+bool TMainForm::OpenPictureFile(const QString& fileName)
+{
+    // A drop comes from the queue; no drag of ours may be in its way.
+    CancelDrag();
+    TOwnPicture own = LoadOwnPicture(fileName);
+    if (!own.Ok()) {
+        Application->ShowException(own.Error);
+        return false;
+    }
+    SetFittedBoxBitmap(std::move(own.Picture));
+    const QFileInfo file(fileName);
+    Infobank::BitmapFileName = QDir::toNativeSeparators(file.absoluteFilePath());
+    Infobank::BitmapPath = QDir::toNativeSeparators(file.absolutePath());
+    CmResetClick();
+    return true;
+}
+
+// A picture file dropped on the window is opened as if chosen in the
+// sample chooser.
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    // The source of the drag waits until the drop returns; an error box or a
+    // long cut must not hold it, so the work runs from the queue.
+    const QString fileName = urls.first().toLocalFile();
+    QTimer::singleShot(0, this, [this, fileName] { Application->Guard([&] { OpenPictureFile(fileName); }); });
+}
+
 void TMainForm::CmSetupClick()
 {
     CancelDrag();

@@ -155,6 +155,13 @@ public:
 
     // The picture (pictures/) and the finished-picture window.
     void SetBoxBitmap(const QImage& picture);
+    // Makes a picture already fitted to the board the current one, exactly
+    // as SetBoxBitmap does after fitting.
+    void SetFittedBoxBitmap(QImage fitted);
+    // A picture file of the player's own: on success it becomes the picture,
+    // is remembered for the next start and a new game begins; otherwise the
+    // error box says why and the picture, the game and the settings stay.
+    bool OpenPictureFile(const QString& fileName);
     void UpdateViewImage();
     // The finished-picture window this window shows, hides and refreshes.
     void AttachViewForm(TViewForm* view);
@@ -215,6 +222,8 @@ protected:
     void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateComponents();

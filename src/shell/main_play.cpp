@@ -23,7 +23,12 @@ void TMainForm::SetBoxBitmap(const QImage& picture)
 {
     CancelDrag();
     // Fitting raises before anything changes for a picture without pixels.
-    QImage fitted = FitPicture(picture);
+    SetFittedBoxBitmap(FitPicture(picture));
+}
+
+void TMainForm::SetFittedBoxBitmap(QImage fitted)
+{
+    CancelDrag();
     Board.FBoxBitmap = std::move(fitted);
     UpdateViewImage();
     Board.FBoardLeft = 2;
