@@ -627,6 +627,32 @@ private slots:
         QVERIFY(!next.Board.HasPieces());
     }
 
+    void openDialogStartsInAFolderThatExists()
+    {
+        // The remembered folder is gone: the dialog opens somewhere real
+        // instead of offering the missing path as a file name.
+        Infobank::BitmapPath = Files->Path("gone");
+        TSelSampDlg chooser;
+        QString startFolder;
+        QString typed;
+        WhenModal([&](QWidget* modal) {
+            WhenModalAbove(modal, [&](QWidget* files) {
+                auto* fileDialog = qobject_cast<QFileDialog*>(files);
+                QVERIFY(fileDialog);
+                startFolder = fileDialog->directory().absolutePath();
+                typed = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+                fileDialog->reject();
+                QTimer::singleShot(0, modal, [modal] { static_cast<QDialog*>(modal)->reject(); });
+            });
+            QTest::mouseClick(chooser.OpenBtn, Qt::LeftButton);
+        });
+        chooser.exec();
+        QVERIFY2(QFileInfo(startFolder).isDir(), qPrintable(startFolder));
+        QCOMPARE(typed, QString());
+        QCOMPARE(chooser.FSampleID, -1);
+        QCOMPARE(chooser.FFileName, QString());
+    }
+
     void chooserTabOrderEndsWithItsTwoButtons()
     {
         TSelSampDlg dialog;

@@ -99,9 +99,16 @@ void TSelSampDlg::BitBtn1Click(QObject* sender)
 
 void TSelSampDlg::OpenBtnClick()
 {
-    QString folder = Infobank::BitmapPath;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    // The folder of the last picture opened, else the user's pictures, else
+    // home: a folder that does not exist would be typed in as a file name.
+    QString folder;
+    for (const QString& candidate : { Infobank::BitmapPath,
+             QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), QDir::homePath(),
+             QDir::currentPath() })
+        if (!candidate.isEmpty() && QFileInfo(candidate).isDir()) {
+            folder = candidate;
+            break;
+        }
     QFileDialog dialog(this, QStringLiteral("開啟圖片檔"), folder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
