@@ -544,6 +544,40 @@ private slots:
         VerifyUntouched(form, before, file);
     }
 
+    void everyCutOfAFileIsNoticed_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("judged"); // shorter files are left to the reader
+        QTest::addColumn<int>("optionalTail"); // bytes a whole file may lack
+        QImage indexed = PhotoLike(37, 23).convertToFormat(QImage::Format_Indexed8);
+        QTest::newRow("jpeg") << QByteArray("jpeg") << Encode(PhotoLike(64, 48), "jpeg", 90) << 4 << 0;
+        QTest::newRow("jpeg with orientation") << QByteArray("jpeg") << WithOrientation(Encode(PhotoLike(40, 30), "jpeg"), 6) << 4 << 0;
+        QTest::newRow("bmp 32 bits") << QByteArray("bmp") << Encode(PhotoLike(37, 23), "bmp") << 26 << 0;
+        QTest::newRow("bmp 8 bits") << QByteArray("bmp") << Encode(indexed, "bmp") << 26 << 0;
+        // Many programs leave out the trailer after the last image.
+        QTest::newRow("gif") << QByteArray("gif") << TinyGif << 13 << 1;
+    }
+
+    void everyCutOfAFileIsNoticed()
+    {
+        // Cut anywhere, the file is reported short; whole, it is not. The
+        // walkers read nothing beyond the end while at it.
+        QFETCH(QByteArray, format);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, judged);
+        QFETCH(int, optionalTail);
+        for (int n = bytes.size() - optionalTail; n <= bytes.size(); ++n) {
+            const QByteArray whole = bytes.left(n);
+            QVERIFY(PictureDataComplete(format, reinterpret_cast<const uchar*>(whole.constData()), n));
+        }
+        for (int n = judged; n < bytes.size() - optionalTail; ++n) {
+            const QByteArray cut = bytes.left(n); // its own buffer, exactly n long
+            QVERIFY2(!PictureDataComplete(format, reinterpret_cast<const uchar*>(cut.constData()), n),
+                qPrintable(QStringLiteral("cut at %1 of %2").arg(n).arg(bytes.size())));
+        }
+    }
+
     void wholeSmallFilesOfEveryKindOpen()
     {
         QVERIFY(Files->Write("tiny.gif", TinyGif));
