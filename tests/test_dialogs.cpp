@@ -62,6 +62,18 @@ void PressKeys(std::initializer_list<Qt::Key> keys)
     }
 }
 
+// Counts the paint events a widget receives.
+struct TPaintCounter : QObject {
+    explicit TPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Count;
+        return false;
+    }
+    int Count = 0;
+};
+
 } // namespace
 
 class TestDialogs : public QObject {
@@ -513,21 +525,47 @@ private slots:
     void confirmingReopensChangedMusicAndRepaints()
     {
         TMainForm form;
+        TPaintCounter play(form.PlayPaintBox);
+        TPaintCounter drawer(form.DrawerPaintBox);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY(play.Count > 0 && drawer.Count > 0); // the first showing
         const QString before = form.BackMusic->FileName;
-        QTimer::singleShot(0, [] {
-            auto* dialog = qobject_cast<TSetupDialog*>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            dialog->BackMusicEdit->setText(ExeFolder() + "music.mid");
-            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
-        });
-        form.CmSetupClick();
+
+        // Cancelled: nothing is reopened.
+        {
+            TModalDriver driver([](QWidget* modal) {
+                auto* dialog = qobject_cast<TSetupDialog*>(modal);
+                QVERIFY(dialog);
+                dialog->BackMusicEdit->setText("/nowhere/else.mid");
+                QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
+            });
+            form.CmSetupClick();
+            QCOMPARE(driver.Seen, QStringList { "偏好設定" });
+        }
+        QCOMPARE(form.BackMusic->FileName, before);
+
+        // Confirmed: both surfaces repaint with the new colours at once.
+        {
+            TModalDriver driver([](QWidget* modal) {
+                auto* dialog = qobject_cast<TSetupDialog*>(modal);
+                QVERIFY(dialog);
+                dialog->BackMusicEdit->setText(ExeFolder() + "music.mid");
+                QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+            });
+            play.Count = drawer.Count = 0;
+            form.CmSetupClick();
+            QCOMPARE(driver.Seen, QStringList { "偏好設定" });
+        }
+        QTRY_VERIFY(play.Count > 0 && drawer.Count > 0);
         QCOMPARE(form.BackMusic->FileName, ExeFolder() + "music.mid");
         QCOMPARE(before, form.BackMusic->FileName); // the default is that file
         QVERIFY(Env->Errors.isEmpty());
 
         // Another file that cannot be opened: the error box names it.
-        QTimer::singleShot(0, [] {
-            auto* dialog = qobject_cast<TSetupDialog*>(QApplication::activeModalWidget());
+        TModalDriver driver([](QWidget* modal) {
+            auto* dialog = qobject_cast<TSetupDialog*>(modal);
+            QVERIFY(dialog);
             dialog->BackMusicEdit->setText("/nowhere/else.mid");
             QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
         });

@@ -24,33 +24,6 @@
 
 namespace {
 
-// Answers every modal dialog that comes up with the given function, for as
-// long as the test runs it.
-class TModalDriver : public QObject {
-public:
-    explicit TModalDriver(std::function<void(QWidget*)> answer) : FAnswer(std::move(answer))
-    {
-        FTimer.setInterval(20);
-        connect(&FTimer, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal && modal != FLast) {
-                FLast = modal;
-                Seen << modal->windowTitle();
-                FAnswer(modal);
-            } else if (!modal) {
-                FLast = nullptr;
-            }
-        });
-        FTimer.start();
-    }
-    QStringList Seen;
-
-private:
-    std::function<void(QWidget*)> FAnswer;
-    QTimer FTimer;
-    QWidget* FLast = nullptr;
-};
-
 uint32_t Now = 1000;
 
 } // namespace

@@ -376,7 +376,7 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("選擇圖片"));
         QCOMPARE(dialog.ExitBtn->text(), QStringLiteral("離開"));
         QPushButton* buttons[] = { dialog.BitBtn1, dialog.BitBtn2, dialog.BitBtn3, dialog.BitBtn4, dialog.BitBtn5 };
-        WhenModal([&](QWidget* modal) {
+        TModalDriver driver([&](QWidget* modal) {
             QCOMPARE(modal, &dialog);
             // Thumbnails are on the buttons once shown.
             for (QPushButton* b : buttons)
@@ -397,11 +397,13 @@ private slots:
     {
         TMainForm form;
         form.SetBoxBitmap(QImage(100, 100, QImage::Format_RGB32));
-        WhenModal([](QWidget* modal) { QTest::mouseClick(static_cast<TSelSampDlg*>(modal)->BitBtn4, Qt::LeftButton); });
-        form.CmNewClick();
-        QCOMPARE(form.Board.FBoxBitmap.size(), QSize(499, 354)); // sample 303 is 400 x 284
+        {
+            TModalDriver driver([](QWidget* modal) { QTest::mouseClick(static_cast<TSelSampDlg*>(modal)->BitBtn4, Qt::LeftButton); });
+            form.CmNewClick();
+            QCOMPARE(form.Board.FBoxBitmap.size(), QSize(499, 354)); // sample 303 is 400 x 284
+        }
         // Leaving it with Esc changes nothing.
-        WhenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+        TModalDriver driver([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
         form.CmNewClick();
         QCOMPARE(form.Board.FBoxBitmap.size(), QSize(499, 354));
     }
@@ -874,8 +876,12 @@ private slots:
     {
         Infobank::LoadSettings();
         Infobank::BackgroundMode = 4;
+        Infobank::SaveSettings(); // the form loads the stored settings
         TStartForm form;
-        form.resize(420, 330);
+        QCOMPARE(Infobank::BackgroundMode, 4);
+        // Narrow enough to scroll sideways, high enough to show the play
+        // area below the picture.
+        form.resize(420, 600);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QScrollBar* bar = form.PlayScrollBox->horizontalScrollBar();
@@ -890,8 +896,8 @@ private slots:
         QCOMPARE(after.copy(0, 0, w, before.height()), before.copy(37, 0, w, before.height()));
         // Below the picture the texture shows, and it is not one colour.
         const int y = 2 + 376 + 5;
-        if (y < before.height())
-            QVERIFY(before.pixel(10, y) != before.pixel(60, y) || before.pixel(10, y) != before.pixel(35, y));
+        QVERIFY2(y < before.height(), "the play area must reach below the picture");
+        QVERIFY(before.pixel(10, y) != before.pixel(60, y) || before.pixel(10, y) != before.pixel(35, y));
         Infobank::BackgroundMode = 0;
     }
 

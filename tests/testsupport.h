@@ -1,15 +1,24 @@
 #pragma once
-// Shared helpers of the tests: a private settings store, captured error boxes.
+// Shared helpers of the tests: a private settings store, captured error boxes,
+// modal dialogs answered from a timer.
 
 #include "platform/application.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
 
 // Keeps the tests' settings in a folder of their own and collects the
 // messages of the error boxes that would have been shown.
@@ -61,4 +70,61 @@ public:
 
 private:
     QTemporaryDir FDir;
+};
+
+// Answers every modal dialog that comes up while it lives, each one once, with
+// the given function. A failed check inside an answer returns from the answer
+// with the dialog still open; so does an answer that clicks a button the
+// dialog refuses. Left alone, exec() would then wait for ctest's timeout. So
+// once the test has failed, or a dialog outlives its answer by openLimitMs,
+// the driver fails the test and closes that dialog and every later one.
+class TModalDriver : public QObject {
+public:
+    explicit TModalDriver(std::function<void(QWidget*)> answer, int openLimitMs = 30000)
+        : FAnswer(std::move(answer)), FOpenLimit(openLimitMs)
+    {
+        FTimer.setInterval(20);
+        connect(&FTimer, &QTimer::timeout, this, &TModalDriver::Poll);
+        FTimer.start();
+    }
+
+    // The captions of the dialogs met, in order.
+    QStringList Seen;
+
+    // Hiding leaves exec() even where done() would refuse (an empty name).
+    static void Dismiss(QWidget* modal)
+    {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->hide();
+        else
+            modal->close();
+    }
+
+private:
+    void Poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            FLast = nullptr;
+            return;
+        }
+        if (modal != FLast) {
+            FLast = modal;
+            FDeadline.setRemainingTime(FOpenLimit);
+            Seen << modal->windowTitle();
+            if (!QTest::currentTestFailed())
+                FAnswer(modal);
+        } else if (FDeadline.hasExpired() && !QTest::currentTestFailed()) {
+            QTest::qFail(qPrintable(QStringLiteral("the dialog \"%1\" stayed open after its answer").arg(modal->windowTitle())),
+                __FILE__, __LINE__);
+        }
+        if (QTest::currentTestFailed() && FLast && QApplication::activeModalWidget() == FLast)
+            Dismiss(FLast);
+    }
+
+    std::function<void(QWidget*)> FAnswer;
+    int FOpenLimit;
+    QTimer FTimer;
+    QPointer<QWidget> FLast;
+    QDeadlineTimer FDeadline;
 };
