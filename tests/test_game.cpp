@@ -228,6 +228,100 @@ private slots:
         QVERIFY(Effects.isEmpty()); // the sound switch is off
     }
 
+    void finishEntersItsOwnLevelsTable_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("filled"); // a..e with 60, 70, 70, 80, 90 before
+        QTest::addColumn<uint>("seconds");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<int>>("times");
+        QTest::newRow("middle, first finish") << 1 << false << 300u
+                                              << QStringList { "Bo", "???", "???", "???", "???" }
+                                              << QList<int> { 300, 35999, 35999, 35999, 35999 };
+        QTest::newRow("middle, just in") << 1 << true << 89u
+                                         << QStringList { "a", "b", "c", "d", "Bo" }
+                                         << QList<int> { 60, 70, 70, 80, 89 };
+        QTest::newRow("advance, a tie goes below") << 2 << true << 70u
+                                                   << QStringList { "a", "b", "c", "Bo", "d" }
+                                                   << QList<int> { 60, 70, 70, 70, 80 };
+        QTest::newRow("advance, best pushes all down") << 2 << true << 59u
+                                                       << QStringList { "Bo", "a", "b", "c", "d" }
+                                                       << QList<int> { 59, 60, 70, 70, 80 };
+        QTest::newRow("basic, equal to the fifth: no dialog") << 0 << true << 90u
+                                                              << QStringList { "a", "b", "c", "d", "e" }
+                                                              << QList<int> { 60, 70, 70, 80, 90 };
+        QTest::newRow("advance, slower than the fifth: no dialog") << 2 << true << 3600u
+                                                                   << QStringList { "a", "b", "c", "d", "e" }
+                                                                   << QList<int> { 60, 70, 70, 80, 90 };
+    }
+
+    // A whole game at a preset level, finished in the given time: the name
+    // goes into that level's table only, the other tables keep their
+    // placeholders, and the table dialog shows the new order.
+    void finishEntersItsOwnLevelsTable()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, filled);
+        QFETCH(uint, seconds);
+        QFETCH(QStringList, names);
+        QFETCH(QList<int>, times);
+        std::array<QString, 5>* tableNames[] = { &Infobank::BasicRecorder, &Infobank::MiddleRecorder, &Infobank::AdvanceRecorder };
+        std::array<int, 5>* tableTimes[] = { &Infobank::BasicRecorderTimer, &Infobank::MiddleRecorderTimer, &Infobank::AdvanceRecorderTimer };
+        const bool enters = names.contains(QStringLiteral("Bo"));
+
+        TMainForm form; // loads the stored tables
+        if (filled) {
+            *tableNames[level] = { "a", "b", "c", "d", "e" };
+            *tableTimes[level] = { 60, 70, 70, 80, 90 };
+        }
+        form.SetBoxBitmap(QImage(400, 300, QImage::Format_RGB32));
+        TMenuItem* items[] = { form.CmBasic, form.CmMiddle, form.CmAdvance };
+        items[level]->SetChecked(true);
+        form.CmSound->SetChecked(false);
+        form.CmResetClick();
+        const int pieces[] = { 12, 48, 108 };
+        QCOMPARE(form.Board.FPieceCount, pieces[level]);
+        Now += seconds * 1000 + 999; // the milliseconds are dropped
+        FixAll(form);
+
+        QStringList shownNames, shownTimes;
+        TModalDriver driver([&](QWidget* modal) {
+            if (auto* name = qobject_cast<TInputNameDlg*>(modal)) {
+                QTest::keyClicks(name->NameEdit, "Bo");
+                QTest::keyClick(name->NameEdit, Qt::Key_Return);
+            } else if (auto* table = qobject_cast<TRecordDlg*>(modal)) {
+                QLabel* const* texts[] = { table->BasicText, table->MiddleText, table->AdvanceText };
+                QLabel* const* clocks[] = { table->BasicTime, table->MiddleTime, table->AdvanceTime };
+                for (int n = 0; n < 5; ++n) {
+                    shownNames << texts[level][n]->text();
+                    shownTimes << clocks[level][n]->text();
+                }
+                QTest::mouseClick(table->CloseBtn, Qt::LeftButton);
+            }
+        });
+        for (int tick = 0; tick < 7; ++tick)
+            form.ClockTimerTimer();
+        QVERIFY(!form.ClockTimer->isActive());
+
+        if (enters)
+            QCOMPARE(driver.Seen, (QStringList { "新的排行", "分數排行榜" }));
+        else
+            QVERIFY2(driver.Seen.isEmpty(), qPrintable(driver.Seen.join(", ")));
+        for (int other = 0; other < 3; ++other) {
+            const QStringList storedNames(tableNames[other]->begin(), tableNames[other]->end());
+            const QList<int> storedTimes(tableTimes[other]->begin(), tableTimes[other]->end());
+            QCOMPARE(storedNames, other == level ? names : QStringList(5, QStringLiteral("???")));
+            QCOMPARE(storedTimes, other == level ? times : QList<int>(5, 35999));
+        }
+        if (enters) {
+            QCOMPARE(shownNames, names);
+            QStringList expectedTimes;
+            for (int t : times)
+                expectedTimes << FormatTime(uint32_t(t));
+            QCOMPARE(shownTimes, expectedTimes);
+        }
+    }
+
     void recordPlaces_data()
     {
         QTest::addColumn<uint>("time");
@@ -248,8 +342,11 @@ private slots:
         if (place < 5) {
             OpenRecordPlace(names, times, place);
             QCOMPARE(names[4], place == 4 ? QStringLiteral("e") : QStringLiteral("d"));
-            if (place < 4)
+            QCOMPARE(times[4], place == 4 ? 90 : 80); // the time goes with its name
+            if (place < 4) {
                 QCOMPARE(names[size_t(place + 1)], names[size_t(place)]);
+                QCOMPARE(times[size_t(place + 1)], times[size_t(place)]);
+            }
         }
         // The placeholder table takes any finish below 9:59:59.
         QCOMPARE(RecordPlace({ 35999, 35999, 35999, 35999, 35999 }, 125), 0);
