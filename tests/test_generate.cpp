@@ -67,9 +67,16 @@ private slots:
         QCOMPARE(random.Draw(), 13854878);
         QCOMPARE(random.Draw(), 1621890440);
         QCOMPARE(random.Draw(), 816282396);
+        // The largest seed overflows 64 bits on its first step:
+        // 0xFFFFFFFF * 0x15A00004E35 + 1 = 0x15A_00004CDA_FFFFB1CC, whose low
+        // 64 bits shifted right by 32 and masked to 31 bits give 0x4CDA.
         random.Seed(0xFFFFFFFFu);
         QCOMPARE(random.State(), quint64(0xFFFFFFFFu));
-        QVERIFY(random.Below(7) >= 0);
+        QCOMPARE(random.Draw(), 19674);
+        // Ranges are remainders of the draw: 386986254 mod 7 = 4,
+        // 633379648 mod 1000 = 648.
+        QCOMPARE(random.Below(7), 4);
+        QCOMPARE(random.Below(1000), 648);
     }
 
     void firstPuzzleAfterStartHasFixedEdges()
@@ -106,6 +113,46 @@ private slots:
         for (int i = 0; i < 8; ++i)
             after.Draw();
         QCOMPARE(random.State(), after.State());
+    }
+
+    void seedPinsTheOrderAndTheTurns()
+    {
+        // A 2 x 2 board cut at the clock value 1234. Worked out by hand from
+        // the generator (S = S * 0x15A00004E35 + 1 mod 2^64, draw = S >> 32
+        // & 0x7FFFFFFF); while the upper half of the seed is 0 the first draw
+        // is just 1234 * 0x15A = 426964.
+        //   shuffle, four draws mod 4 (the piece count), each record moved to
+        //   the end of the array:
+        //     426964 -> 0: [0 1 2 3] -> [1 2 3 0]
+        //     2064107413 -> 1: -> [1 3 0 2]
+        //     54848274 -> 2: -> [1 3 2 0]
+        //     1786492894 -> 2: -> [1 3 0 2]
+        //   turns, four draws mod 4, in the new order:
+        //     701939977 -> 1, 1427894877 -> 1, 682162599 -> 3, 1653427966 -> 2
+        // Turning before shuffling gives [0 3 2 1] with turns 0 2 2 1; the
+        // range 3 gives the order [3 2 0 1], the range 2 (the columns)
+        // [0 2 1 3].
+        TBoard board = BoardOf(NumberedPicture(100, 80), 2, 2);
+        TRandom random;
+        TRecorder recorder;
+        recorder.Seconds = 1234;
+        GeneratePuzzle(&board, 0, random, recorder.Hooks());
+        QList<int> homes, turns;
+        for (const TPieceInfo& p : board.FPieces) {
+            homes << p.HomeIndex;
+            turns << p.Turns;
+        }
+        QCOMPARE(homes, (QList<int> { 1, 3, 0, 2 }));
+        QCOMPARE(turns, (QList<int> { 1, 1, 3, 2 }));
+        // The turns reached the bitmaps. Cells are 50 x 40, inner margins 25
+        // and 20; the body offset by turns: home 1 (mL 25, mB 20) once gives
+        // (mB, mL); home 3 (mL 25, mT 20) once (mB, mL); home 0 (mR 25, mB
+        // 20) three times (mT, mR); home 2 (mR 25, mT 20) twice (mR, mB).
+        QList<QPoint> bodies;
+        for (const TPieceInfo& p : board.FPieces)
+            bodies << QPoint(p.BodyX, p.BodyY);
+        QCOMPARE(bodies, (QList<QPoint> { { 20, 25 }, { 0, 25 }, { 0, 25 }, { 25, 0 } }));
+        QVERIFY(recorder.Log.Messages.isEmpty());
     }
 
     void shuffleAndTurnsFollowTheSeed()
