@@ -345,15 +345,16 @@ private slots:
 
         const QPoint c = BodyCentre(board, board.FPieces.back());
         form.PlayPaintBoxMouseDown(Qt::LeftButton, {}, c.x(), c.y());
+        QScrollBar* bar = form.DrawerScrollBox->verticalScrollBar();
+        bar->setValue(0); // so that the scroll to the drawer's end shows
         Effects.clear();
         const QPoint overDrawer = form.PlayPaintBox->mapFromGlobal(form.DrawerScrollBox->viewport()->mapToGlobal(QPoint(30, 30)));
         form.PlayPaintBoxMouseUp(Qt::LeftButton, {}, overDrawer.x(), overDrawer.y());
         QCOMPARE(Effects, QStringList { "release" });
         QCOMPARE(board.FPieces.back().State, psInDrawer);
         QCOMPARE(board.FPieces.back().HomeIndex, home);
-        QScrollBar* bar = form.DrawerScrollBox->verticalScrollBar();
-        if (bar->isVisible())
-            QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY2(bar->maximum() > 0, "twelve pieces overflow the drawer");
+        QCOMPARE(bar->value(), bar->maximum());
 
         // Other buttons do nothing.
         Effects.clear();
