@@ -2,6 +2,9 @@
 # End to end in a real X server: the game starts showing its picture, Replay
 # cuts it into pieces in the drawer, a piece is dragged out as a lifted
 # image and dropped on the play area, and Exit saves the settings.
+# Every step waits for what it needs on the screen, with a time limit, and
+# finds its places from the window's geometry, so that a loaded machine only
+# makes it slower.
 # Usage: play_e2e.sh path/to/quiltra
 set -euo pipefail
 game=$1
@@ -14,12 +17,15 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+limit=${E2E_LIMIT:-60} # seconds for any one thing to show up
 
 # A private X server on the first free display.
 exec 5> "$work/display"
 Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfbpid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+exec 5>&-
 export DISPLAY=:$(head -n1 "$work/display")
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy HOME="$work" XDG_CONFIG_HOME="$work/config"
@@ -28,66 +34,98 @@ printf '[General]\nSource%%20picture=0\nMusic=0\nSound=0\n' > "$work/config/Tolv
 
 "$game" >"$work/game.log" 2>&1 &
 gamepid=$!
-timeout 20 xdotool search --sync --onlyvisible --name '^Pelmora$' >/dev/null || fail "no main window"
-sleep 2
+win=$(timeout "$limit" xdotool search --sync --onlyvisible --name '^Pelmora$' | head -n1) || fail "no main window"
 
 shot() { import -window root "$work/$1.png"; }
 pixel() { convert "$work/$1.png" -format "%[pixel:p{$2,$3}]" info:; }
-green=$(convert xc:'rgb(0,128,64)' -format '%[pixel:p{0,0}]' info:)
-yellow=$(convert xc:'rgb(255,255,0)' -format '%[pixel:p{0,0}]' info:)
+colour() { convert xc:"$1" -format '%[pixel:p{0,0}]' info:; }
+green=$(colour 'rgb(0,128,64)')
+yellow=$(colour 'rgb(255,255,0)')
 
-shot start
-[ "$(pixel start 100 100)" != "$green" ] || fail "the start picture is not shown"
-[ "$(pixel start 700 600)" = "$green" ] || fail "the play area is not the background colour"
+# Takes screenshots named $1 until the test "$2 ..." holds on one of them.
+await() {
+  local name=$1 end=$((SECONDS + limit))
+  shift
+  until shot "$name" && "$@" "$name"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.2
+  done
+}
+
+# The window's place, and from it the places the player aims at: the menu
+# bar runs along its top, the drawer is its right 120 pixels, the play area
+# the rest below the tool bar.
+eval "$(xdotool getwindowgeometry --shell "$win")"
+wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT
+drawer_x=$((wx + ww - 120))
+picture_x=$((wx + 100)) picture_y=$((wy + 150)) # inside the picture at (2, 2)
+open_x=$((wx + (ww - 120) * 3 / 4)) open_y=$((wy + wh * 3 / 4)) # beside it
+
+start_shown() {
+  [ "$(pixel "$1" "$picture_x" "$picture_y")" != "$green" ] &&
+    [ "$(pixel "$1" "$open_x" "$open_y")" = "$green" ]
+}
+await start start_shown || fail "the start picture is not shown on the background colour"
+
+# Opens the game menu at its title and clicks its first or its last item,
+# 10 pixels inside the opened menu's window.
+menu_item() {
+  local before popup end=$((SECONDS + limit))
+  before=$(xdotool search --onlyvisible --pid "$gamepid" 2>/dev/null | sort)
+  xdotool mousemove $((wx + 28)) $((wy + 8)) click 1
+  until popup=$(comm -13 <(echo "$before") <(xdotool search --onlyvisible --pid "$gamepid" 2>/dev/null | sort) | head -n1) &&
+        [ -n "$popup" ]; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+  eval "$(xdotool getwindowgeometry --shell "$popup")"
+  if [ "$1" = first ]; then
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + 10)) click 1
+  else
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 10)) click 1
+  fi
+}
 
 # Replay: the board empties into the drawer.
-xdotool mousemove 20 33 click 1
-sleep 2
-shot replay
-[ "$(pixel replay 100 100)" = "$green" ] || fail "the board was not cut"
+menu_item first || fail "the game menu did not open"
 
-# The first place in the drawer with a good run of piece pixels in seven
-# rows on end: press in the middle of the run of the row in their middle.
-# The column may be scrolled sideways, so a row can cross a piece's edge
-# twice; the longest unbroken run is taken, not the mean of the row.
-read -r px py < <(convert "$work/replay.png" -crop 80x640+1165+60 +repage txt:- |
-  awk -v y0=60 -v x0=1165 -v bg="#FFFF00" 'NR > 1 {
-      split($1, a, /[,:]/); x = a[1]; y = a[2]
-      if (y != cy) { cy = y; run = 0; last = -2 }
-      if ($3 != bg) {
-        run = (last == x - 1) ? run + 1 : 1; last = x
-        if (run > best[y]) { best[y] = run; mid[y] = x - int(run / 2) }
+# The first drawer row with a long run of piece pixels; press in the middle
+# of that run, so that the press lands on the piece and not between its tabs.
+find_piece() {
+  px= py=
+  read -r px py < <(convert "$work/$1.png" -crop "120x$((wh - 60))+$drawer_x+$((wy + 60))" +repage txt:- |
+    awk -v x0="$drawer_x" -v y0=$((wy + 60)) -v bg="#FFFF00" 'NR > 1 {
+        split($1, a, /[,:]/); x = a[1] + 0; y = a[2] + 0
+        if (x == 0) run = 0
+        if ($3 != bg) { if (run == 0) first = x; run++ } else run = 0
+        if (run > best[y]) { best[y] = run; mid[y] = first + int(run / 2) }
       }
-    }
-    END {
-      for (y = 0; y + 6 < 640; y++) {
-        ok = 1
-        for (k = 0; k <= 6; k++) if (best[y + k] < 25) ok = 0
-        if (ok) { printf "%d %d\n", x0 + mid[y + 3], y0 + y + 3; exit }
-      }
-    }')
-[ -n "${px:-}" ] || fail "no piece in the drawer"
+      END { for (y = 0; y < 4000; y++) if (best[y] >= 25 && best[y + 3] >= 25) { printf "%d %d\n", x0 + mid[y + 3], y0 + y + 3; exit } }') || true
+  [ -n "${px:-}" ]
+}
+cut() {
+  [ "$(pixel "$1" "$picture_x" "$picture_y")" = "$green" ] && find_piece "$1"
+}
+await replay cut || fail "the board was not cut into the drawer"
 [ "$(pixel replay "$px" "$py")" != "$yellow" ] || fail "pressing beside the piece"
 
+# Drag it to an open spot of the play area, in steps as a hand would.
 xdotool mousemove "$px" "$py" mousedown 1
-sleep 0.3
 for i in $(seq 1 12); do
-  xdotool mousemove $((px + (600 - px) * i / 12)) $((py + (600 - py) * i / 12))
+  xdotool mousemove $((px + (open_x - px) * i / 12)) $((py + (open_y - py) * i / 12))
   sleep 0.05
 done
-sleep 0.5
-shot dragging
-[ "$(pixel dragging 600 600)" != "$green" ] || fail "no lifted piece under the pointer"
+lifted() { [ "$(pixel "$1" "$open_x" "$open_y")" != "$green" ]; }
+await dragging lifted || { xdotool mouseup 1; fail "no lifted piece under the pointer"; }
 xdotool mouseup 1
-sleep 1
-shot dropped
-[ "$(pixel dropped 600 600)" != "$green" ] || fail "the piece did not land on the play area"
+# Away from the piece, so that only the dropped piece can show there.
+xdotool mousemove $((wx + 5)) $((wy + wh - 5))
+await dropped lifted || fail "the piece did not land on the play area"
 
 # Exit from the menu saves the settings and ends the program.
-xdotool mousemove 28 8 click 1
-sleep 0.7
-xdotool mousemove 40 119 click 1
-for _ in $(seq 50); do kill -0 "$gamepid" 2>/dev/null || break; sleep 0.1; done
+menu_item last || fail "the game menu did not open for Exit"
+end=$((SECONDS + limit))
+while kill -0 "$gamepid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
 kill -0 "$gamepid" 2>/dev/null && fail "the game did not end on Exit"
 gamepid=
 values=$(grep -c '=' "$work/config/Tolvenar/Quiltra.conf")
