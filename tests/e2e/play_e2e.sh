@@ -103,8 +103,17 @@ find_piece() {
       END { for (y = 0; y < 4000; y++) if (best[y] >= 25 && best[y + 3] >= 25) { printf "%d %d\n", x0 + mid[y + 3], y0 + y + 3; exit } }') || true
   [ -n "${px:-}" ]
 }
+# The drawer settles after its first paint (its scroll bars come and it
+# scrolls to centre its column): only a drawer that looks the same on three
+# screenshots in a row is pressed.
+drawer_sum() { convert "$work/$1.png" -crop "120x$((wh - 60))+$drawer_x+$((wy + 60))" +repage rgb:- | md5sum; }
+settled=0 last_sum=
 cut() {
-  [ "$(pixel "$1" "$picture_x" "$picture_y")" = "$green" ] && find_piece "$1"
+  [ "$(pixel "$1" "$picture_x" "$picture_y")" = "$green" ] || return 1
+  local sum
+  sum=$(drawer_sum "$1")
+  if [ "$sum" = "$last_sum" ]; then settled=$((settled + 1)); else settled=0 last_sum=$sum; fi
+  [ "$settled" -ge 2 ] && find_piece "$1"
 }
 await replay cut || fail "the board was not cut into the drawer"
 [ "$(pixel replay "$px" "$py")" != "$yellow" ] || fail "pressing beside the piece"
