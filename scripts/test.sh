@@ -1,11 +1,41 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test; then builds
+# the library and the tests a second time with AddressSanitizer and
+# UndefinedBehaviorSanitizer (folder build-asan) and runs the tests there too.
+#   scripts/test.sh                  both passes
+#   scripts/test.sh --sanitize-only  only the sanitizer pass
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+plain=1
+case "${1:-}" in
+  "") ;;
+  --sanitize-only) plain=0 ;;
+  *) echo "usage: $0 [--sanitize-only]" >&2; exit 2 ;;
+esac
+
 ./scripts/setup.sh --test
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
-cd build
-ctest --output-on-failure
+jobs=$(nproc 2>/dev/null || echo 2)
+
+if [ "$plain" -eq 1 ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build -j "$jobs"
+  ctest --test-dir build -j "$jobs" --output-on-failure
+fi
+
+# The same build type at -O1, so that the stacks stay readable and the run
+# stays short. Only our code is instrumented; Qt and SDL are not.
+sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS="$sanitize" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+cmake --build build-asan -j "$jobs" --target quiltra_tests
+# Only the QtTest programs: the end-to-end, install and command-line tests
+# need the game itself, which this pass does not build.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+QUILTRA_STRESS_SECONDS=120 \
+  ctest --test-dir build-asan -j "$jobs" --output-on-failure -L qttest

@@ -125,7 +125,7 @@ for i in $(seq 1 12); do
   sleep 0.05
 done
 lifted() { [ "$(pixel "$1" "$open_x" "$open_y")" != "$green" ]; }
-await dragging lifted || { xdotool mouseup 1; fail "no lifted piece under the pointer"; }
+await dragging lifted || { xdotool mouseup 1; fail "no lifted piece under the pointer (pressed at $px,$py, now at $open_x,$open_y)"; }
 xdotool mouseup 1
 # Away from the piece, so that only the dropped piece can show there.
 xdotool mousemove $((wx + 5)) $((wy + wh - 5))
