@@ -93,7 +93,9 @@ menu_item first || fail "the game menu did not open"
 # of that run, so that the press lands on the piece and not between its tabs.
 find_piece() {
   px= py=
-  read -r px py < <(convert "$work/$1.png" -crop "120x$((wh - 60))+$drawer_x+$((wy + 60))" +repage txt:- |
+  # Left of the drawer's vertical scroll bar, whose pixels would run on
+  # from a piece's edge.
+  read -r px py < <(convert "$work/$1.png" -crop "100x$((wh - 80))+$drawer_x+$((wy + 60))" +repage txt:- |
     awk -v x0="$drawer_x" -v y0=$((wy + 60)) -v bg="#FFFF00" 'NR > 1 {
         split($1, a, /[,:]/); x = a[1] + 0; y = a[2] + 0
         if (x == 0) run = 0
