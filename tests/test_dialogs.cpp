@@ -22,37 +22,6 @@
 
 namespace {
 
-// Answers the first modal dialog of kind T that comes up; any modal still
-// up after the time limit is rejected so that a fault fails the test
-// instead of hanging it.
-template <class T>
-class TModalAnswer : public QObject {
-public:
-    explicit TModalAnswer(std::function<void(T*)> answer) : FAnswer(std::move(answer))
-    {
-        FDeadline.setRemainingTime(60000);
-        FTimer.setInterval(20);
-        connect(&FTimer, &QTimer::timeout, this, [this] {
-            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!modal)
-                return;
-            if (auto* wanted = qobject_cast<T*>(modal); wanted && !Answered) {
-                Answered = true;
-                FAnswer(wanted);
-            } else if (FDeadline.hasExpired()) {
-                modal->reject();
-            }
-        });
-        FTimer.start();
-    }
-    bool Answered = false;
-
-private:
-    std::function<void(T*)> FAnswer;
-    QTimer FTimer;
-    QDeadlineTimer FDeadline;
-};
-
 void PressKeys(std::initializer_list<Qt::Key> keys)
 {
     for (Qt::Key key : keys) {
@@ -297,7 +266,11 @@ private slots:
         QLineEdit* edit = row < 0 ? dialog.BackMusicEdit : (QLineEdit* const[]) { dialog.PressEdit,
             dialog.ReleaseEdit, dialog.FixedEdit, dialog.ErrorEdit, dialog.RotateEdit, dialog.WinEdit }[row];
         edit->setText(folder.Path("nothing-yet"));
-        TModalAnswer<QFileDialog> answer([&](QFileDialog* files) {
+        bool answered = false;
+        TModalDriver driver([&](QWidget* modal) {
+            auto* files = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(files);
+            answered = true;
             auto* name = files->findChild<QLineEdit*>("fileNameEdit");
             QVERIFY(name);
             name->setText(typed);
@@ -307,7 +280,7 @@ private slots:
             QTest::mouseClick(dialog.BackMusicBtn, Qt::LeftButton);
         else
             QTest::mouseClick(dialog.ChangeBtn[row], Qt::LeftButton);
-        QVERIFY(answer.Answered);
+        QVERIFY(answered);
         QCOMPARE(edit->text(), QDir::toNativeSeparators(folder.Path(file)));
         QVERIFY(Env->Errors.isEmpty());
     }

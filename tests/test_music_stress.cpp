@@ -5,7 +5,6 @@
 // audio thread, which show as crashes only now and then.
 //
 // QUILTRA_STRESS_SECONDS sets the length of the long run (10 s unless set).
-// QUILTRA_STRESS_LEVEL_DRAGS=1 lets the cut-short drags change the level too.
 // QUILTRA_SOAK_TUNE names a real tune for a soak by hand: it loops for that
 // long with effects, drags and now and then the switch, and must have gone
 // round as often as its length allows.
@@ -87,8 +86,7 @@ class TestMusicStress : public QObject {
     // Picks up the piece of the drawer's first slot, drags it a little and,
     // before it is released, starts a new game under it: the same one, or
     // one of another level, with more or fewer pieces, posted as a level
-    // command does, when QUILTRA_STRESS_LEVEL_DRAGS is set. The piece is
-    // moved and released after that.
+    // command does. The piece is moved and released after that.
     static void InterruptedDrag(TMainForm& form, QRandomGenerator& random)
     {
         TBoard& board = form.Board;
@@ -107,8 +105,7 @@ class TestMusicStress : public QObject {
         form.DrawerPaintBoxMouseDown(Qt::LeftButton, {}, press.x(), press.y());
         const QPoint moved = press - QPoint(random.bounded(20, 300), random.bounded(-40, 40));
         form.DrawerPaintBoxMouseMove({}, moved.x(), moved.y());
-        static const bool levels = qEnvironmentVariableIntValue("QUILTRA_STRESS_LEVEL_DRAGS") != 0;
-        switch (levels ? random.bounded(3) : 0) {
+        switch (random.bounded(3)) {
         case 0: form.CmResetClick(); break;
         case 1: form.CmAdvanceClick(); break;
         default: form.CmBasicClick(); break;

@@ -36,30 +36,12 @@ public:
     QString StartPictureFile() const override { return Start; }
 };
 
-// Runs f as soon as a modal dialog is up.
-void WhenModal(std::function<void(QWidget*)> f)
+// Clicks a button later, from the event loop: a dialog it opens then runs
+// its own loop outside the modal driver's tick, which can go on answering.
+void ClickLater(QAbstractButton* button)
 {
-    QTimer::singleShot(0, [f] {
-        QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
-        f(QApplication::activeModalWidget());
-    });
+    QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
 }
-
-// Runs f on the modal dialog that comes up above the one now on top; when
-// none comes, the one below is closed so that the test fails instead of
-// waiting for ever.
-void WhenModalAbove(QWidget* below, std::function<void(QWidget*)> f)
-{
-    QTimer::singleShot(0, [below, f] {
-        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() && QApplication::activeModalWidget() != below, 20000);
-        f(QApplication::activeModalWidget());
-    });
-    QTimer::singleShot(30000, below, [below] {
-        if (QApplication::activeModalWidget() == below)
-            static_cast<QDialog*>(below)->reject();
-    });
-}
-
 
 // Types a file name into the open dialog and confirms it, as a player would.
 void TypeIntoFileDialog(QWidget* modal, const QString& fileName)
@@ -609,38 +591,51 @@ private slots:
         // then leaves everything as it was.
         QString startFolder;
         QStringList filters;
-        WhenModal([&](QWidget* chooser) {
-            auto* dialog = static_cast<TSelSampDlg*>(chooser);
-            QCOMPARE(dialog->OpenBtn->text(), QStringLiteral("開啟圖片檔(&O)..."));
-            QCOMPARE(dialog->OpenBtn->shortcut(), QKeySequence(Qt::ALT | Qt::Key_O));
-            WhenModalAbove(chooser, [&, chooser](QWidget* files) {
-                auto* fileDialog = qobject_cast<QFileDialog*>(files);
-                QVERIFY(fileDialog);
-                startFolder = fileDialog->directory().absolutePath();
-                filters = fileDialog->nameFilters();
-                fileDialog->reject();
-                QTimer::singleShot(0, [chooser] {
-                    QTRY_COMPARE(QApplication::activeModalWidget(), chooser);
-                    QTest::keyClick(chooser, Qt::Key_Escape);
-                });
+        {
+            bool filesSeen = false;
+            TModalDriver driver([&](QWidget* modal) {
+                if (auto* fileDialog = qobject_cast<QFileDialog*>(modal)) {
+                    filesSeen = true;
+                    startFolder = fileDialog->directory().absolutePath();
+                    filters = fileDialog->nameFilters();
+                    fileDialog->reject();
+                    return;
+                }
+                auto* dialog = qobject_cast<TSelSampDlg*>(modal);
+                QVERIFY(dialog);
+                if (filesSeen) {
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+                    return;
+                }
+                QCOMPARE(dialog->OpenBtn->text(), QStringLiteral("開啟圖片檔(&O)..."));
+                QCOMPARE(dialog->OpenBtn->shortcut(), QKeySequence(Qt::ALT | Qt::Key_O));
+                ClickLater(dialog->OpenBtn);
             });
-            QTest::mouseClick(dialog->OpenBtn, Qt::LeftButton);
-        });
-        const QImage before = form.Board.FBoxBitmap;
-        form.CmNewClick();
+            const QImage before = form.Board.FBoxBitmap;
+            form.CmNewClick();
+            QVERIFY(filesSeen);
+            QCOMPARE(driver.Seen.size(), 3); // the chooser, the files, the chooser again
+            QCOMPARE(form.Board.FBoxBitmap, before);
+        }
         QCOMPARE(startFolder, QDir(Files->Folder()).absolutePath());
         QCOMPARE(filters, PictureNameFilters());
-        QCOMPARE(form.Board.FBoxBitmap, before);
         QCOMPARE(Infobank::BitmapFileName, QString());
 
         // Then a file is typed in and confirmed.
         QVERIFY(QDir(Files->Folder()).mkpath("elsewhere"));
         QVERIFY(QFile::copy(LargeJpeg, Files->Path("elsewhere/mine.jpg")));
-        WhenModal([&](QWidget* chooser) {
-            WhenModalAbove(chooser, [&](QWidget* files) { TypeIntoFileDialog(files, Files->Path("elsewhere/mine.jpg")); });
-            QTest::mouseClick(static_cast<TSelSampDlg*>(chooser)->OpenBtn, Qt::LeftButton);
-        });
-        form.CmNewClick();
+        {
+            TModalDriver driver([&](QWidget* modal) {
+                if (qobject_cast<QFileDialog*>(modal)) {
+                    TypeIntoFileDialog(modal, Files->Path("elsewhere/mine.jpg"));
+                    return;
+                }
+                auto* chooser = qobject_cast<TSelSampDlg*>(modal);
+                QVERIFY(chooser);
+                ClickLater(chooser->OpenBtn);
+            });
+            form.CmNewClick();
+        }
         QVERIFY2(Env->Errors.isEmpty(), qPrintable(Env->Errors.join("; ")));
         QCOMPARE(form.Board.FBoxBitmap, LoadOwnPicture(LargeJpeg).Picture);
         QCOMPARE(Infobank::BitmapFileName, QDir::toNativeSeparators(Files->Path("elsewhere/mine.jpg")));
@@ -671,16 +666,20 @@ private slots:
         TSelSampDlg chooser;
         QString startFolder;
         QString typed;
-        WhenModal([&](QWidget* modal) {
-            WhenModalAbove(modal, [&](QWidget* files) {
-                auto* fileDialog = qobject_cast<QFileDialog*>(files);
-                QVERIFY(fileDialog);
+        TModalDriver driver([&](QWidget* modal) {
+            if (auto* fileDialog = qobject_cast<QFileDialog*>(modal)) {
                 startFolder = fileDialog->directory().absolutePath();
-                typed = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+                auto* name = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                typed = name->text();
                 fileDialog->reject();
-                QTimer::singleShot(0, modal, [modal] { static_cast<QDialog*>(modal)->reject(); });
-            });
-            QTest::mouseClick(chooser.OpenBtn, Qt::LeftButton);
+                return;
+            }
+            QCOMPARE(modal, &chooser);
+            if (startFolder.isEmpty())
+                ClickLater(chooser.OpenBtn);
+            else
+                chooser.reject();
         });
         chooser.exec();
         QVERIFY2(QFileInfo(startFolder).isDir(), qPrintable(startFolder));
