@@ -19,20 +19,36 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# The same build type at -O1, so that the stacks stay readable and the run
+# stays short. Only our code is instrumented; Qt and SDL are not.
+build_sanitized() {
+  local sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS="$sanitize" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" &&
+  cmake --build build-asan -j "$jobs" --target quiltra_tests
+}
+
 if [ "$plain" -eq 1 ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build build -j "$jobs"
+  # The plain tests spend most of their time waiting on tunes and timers, so
+  # the sanitizer build goes on meanwhile; its output is shown if it fails.
+  build_sanitized > build/sanitizer-build.log 2>&1 &
+  sanitized=$!
+  trap 'kill "$sanitized" 2>/dev/null || true' EXIT
   ctest --test-dir build -j "$jobs" --output-on-failure
+  if ! wait "$sanitized"; then
+    cat build/sanitizer-build.log
+    echo "the sanitizer build failed" >&2
+    exit 1
+  fi
+  trap - EXIT
+else
+  build_sanitized
 fi
 
-# The same build type at -O1, so that the stacks stay readable and the run
-# stays short. Only our code is instrumented; Qt and SDL are not.
-sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS="$sanitize" \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
-cmake --build build-asan -j "$jobs" --target quiltra_tests
 # Only the QtTest programs: the end-to-end, install and command-line tests
 # need the game itself, which this pass does not build.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1 \
