@@ -101,6 +101,67 @@ private slots:
         QCOMPARE(board.HomeCell(11), QRect(2 + 3 * 124, 2 + 2 * 125, 124, 125));
         QCOMPARE(board.HomeCell(11).right() + 1, 2 + 496);
     }
+    // The next cut's geometry from the player's choice, the visible play
+    // area and the screen's scale.
+    void geometryOfEachChoice_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QSize>("visible");
+        QTest::addColumn<double>("dpr");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<QSize>("boardBox");
+        QTest::newRow("classic 1x") << int(bsClassic) << QSize(900, 700) << 1.0 << QSize(500, 400) << 100 << QSize(500, 400);
+        QTest::newRow("classic 1.25x") << int(bsClassic) << QSize(900, 700) << 1.25 << QSize(500, 400) << 125 << QSize(625, 500);
+        QTest::newRow("large 1.5x") << int(bsLarge) << QSize(900, 700) << 1.5 << QSize(750, 600) << 150 << QSize(1125, 900);
+        QTest::newRow("huge 2x") << int(bsHuge) << QSize(900, 700) << 2.0 << QSize(1000, 800) << 200 << QSize(2000, 1600);
+        QTest::newRow("fit window") << int(bsFitWindow) << QSize(1604, 904) << 1.0 << QSize(1600, 900) << 100 << QSize(1600, 900);
+        QTest::newRow("fit small window") << int(bsFitWindow) << QSize(300, 200) << 2.0 << QSize(500, 400) << 200 << QSize(1000, 800);
+        QTest::newRow("unknown choice") << 9 << QSize(900, 700) << 1.0 << QSize(500, 400) << 100 << QSize(500, 400);
+        QTest::newRow("scale below 1") << int(bsClassic) << QSize(900, 700) << 0.5 << QSize(500, 400) << 100 << QSize(500, 400);
+        QTest::newRow("scale not a number") << int(bsClassic) << QSize(900, 700) << qQNaN() << QSize(500, 400) << 100 << QSize(500, 400);
+        QTest::newRow("huge screen clamps") << int(bsFitWindow) << QSize(20000, 9000) << 4.0 << QSize(4096, 4096) << 400 << QSize(16384, 16384);
+    }
+    void geometryOfEachChoice()
+    {
+        QFETCH(int, size);
+        QFETCH(QSize, visible);
+        QFETCH(double, dpr);
+        QFETCH(QSize, box);
+        QFETCH(int, percent);
+        QFETCH(QSize, boardBox);
+        const TBoardGeometry g = MakeBoardGeometry(size, visible, dpr);
+        QCOMPARE(QSize(g.BoxWidth, g.BoxHeight), box);
+        QCOMPARE(g.ScalePercent, percent);
+        QCOMPARE(g.BoardBox(), boardBox);
+        QVERIFY(g.IsValid());
+    }
+
+    void geometryLengthsAndConversions()
+    {
+        const TBoardGeometry classic = ClassicGeometry();
+        QCOMPARE(classic.BoardLength(3), 3);
+        QCOMPARE(classic.ScreenLength(10), 10);
+        QCOMPARE(classic.ToBoard(-7), -7);
+        const TBoardGeometry g = MakeBoardGeometry(bsHuge, {}, 1.5);
+        QCOMPARE(g.BoardLength(3), 9);   // twice the box, 1.5x the pixels
+        QCOMPARE(g.ScreenLength(10), 15);
+        QCOMPARE(g.ScreenLength(1), 2);  // 1.5 rounds up
+        QCOMPARE(g.ToBoard(-3), -5);     // symmetric about zero
+        QCOMPARE(g.ToLogical(g.ToBoard(333)), 333);
+        // A wide fitted box grows lengths by its narrower factor.
+        const TBoardGeometry wide = MakeBoardGeometry(bsFitWindow, QSize(2004, 404), 1.0);
+        QCOMPARE(wide.BoardLength(10), 10);
+        TBoardGeometry bad;
+        bad.ScalePercent = 99;
+        QVERIFY(!bad.IsValid());
+        bad = {};
+        bad.BoxWidth = 1;
+        QVERIFY(!bad.IsValid());
+        bad = {};
+        bad.Size = BoardSizeCount;
+        QVERIFY(!bad.IsValid());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBoard)

@@ -2,14 +2,18 @@
 // The board: the current picture, the grid it is cut into and the pieces.
 // The array order of FPieces is the stacking order, last on top.
 
+#include "puzzle/board_geometry.h"
 #include "puzzle/piece.h"
 
 #include <QImage>
 #include <QRect>
 #include <vector>
 
+// Every length of the board counts board pixels (see board_geometry.h): the
+// picture fitted into FGeometry's box at its scale, the cells, the pieces.
 struct TBoard {
-    QImage FBoxBitmap;     // the current source picture, fitted into 500 x 400
+    TBoardGeometry FGeometry; // the box and scale this picture was fitted for
+    QImage FBoxBitmap;     // the current source picture, fitted into the box
     int FBoardLeft = 0;    // where pixel (0, 0) of the picture lies on the play area
     int FBoardTop = 0;
     int FCols = 0;

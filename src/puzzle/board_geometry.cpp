@@ -1,0 +1,94 @@
+#include "puzzle/board_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int ClassicWidth = 500;
+constexpr int ClassicHeight = 400;
+constexpr int MaxBoardSide = 16384;
+
+// Rounds a * b / c to nearest for non-negative values, in 64 bits so that
+// no board size can overflow it.
+int MulDivRound(long long a, long long b, long long c)
+{
+    return int((a * b + c / 2) / c);
+}
+
+} // namespace
+
+int TBoardGeometry::ToBoard(int logical) const
+{
+    if (logical < 0)
+        return -MulDivRound(-(long long)logical, ScalePercent, 100);
+    return MulDivRound(logical, ScalePercent, 100);
+}
+
+int TBoardGeometry::ToLogical(int board) const
+{
+    if (board < 0)
+        return -MulDivRound(-(long long)board, 100, ScalePercent);
+    return MulDivRound(board, 100, ScalePercent);
+}
+
+int TBoardGeometry::BoardLength(int classicPixels) const
+{
+    if (classicPixels <= 0)
+        return classicPixels;
+    // The box grows by the smaller of its two factors, so that a length
+    // keeps its share of the narrower side.
+    const long long byW = (long long)BoxWidth * ClassicHeight;
+    const long long byH = (long long)BoxHeight * ClassicWidth;
+    const int n = MulDivRound(classicPixels, std::min(byW, byH), (long long)ClassicWidth * ClassicHeight);
+    return std::max(1, ToBoard(n));
+}
+
+int TBoardGeometry::ScreenLength(int classicPixels) const
+{
+    if (classicPixels <= 0)
+        return classicPixels;
+    return std::max(1, ToBoard(classicPixels));
+}
+
+bool TBoardGeometry::IsValid() const
+{
+    if (Size < 0 || Size >= BoardSizeCount)
+        return false;
+    if (ScalePercent < 100 || ScalePercent > 400)
+        return false;
+    if (BoxWidth < 2 || BoxHeight < 2)
+        return false;
+    return (long long)BoxWidth * ScalePercent <= MaxBoardSide * 100LL
+        && (long long)BoxHeight * ScalePercent <= MaxBoardSide * 100LL;
+}
+
+TBoardGeometry MakeBoardGeometry(int size, QSize visiblePlayArea, double devicePixelRatio)
+{
+    TBoardGeometry g;
+    g.Size = (size >= 0 && size < BoardSizeCount) ? size : bsClassic;
+    double dpr = std::isfinite(devicePixelRatio) ? devicePixelRatio : 1.0;
+    g.ScalePercent = std::clamp(int(std::lround(dpr * 100.0)), 100, 400);
+    switch (g.Size) {
+    case bsLarge:
+        g.BoxWidth = 750;
+        g.BoxHeight = 600;
+        break;
+    case bsHuge:
+        g.BoxWidth = 1000;
+        g.BoxHeight = 800;
+        break;
+    case bsFitWindow:
+        // The play area keeps a 2-pixel border around the board on every side;
+        // a window smaller than the classic board still gets the classic one.
+        g.BoxWidth = std::max(ClassicWidth, visiblePlayArea.width() - 4);
+        g.BoxHeight = std::max(ClassicHeight, visiblePlayArea.height() - 4);
+        break;
+    default:
+        break;
+    }
+    const int maxLogical = MaxBoardSide * 100 / g.ScalePercent;
+    g.BoxWidth = std::min(g.BoxWidth, maxLogical);
+    g.BoxHeight = std::min(g.BoxHeight, maxLogical);
+    return g;
+}
