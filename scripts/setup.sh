@@ -7,10 +7,13 @@
 set -euo pipefail
 
 # Building the game and playing it: compiler and build tools, Qt with its
-# X11 platform plugin, SDL2_mixer with a soundfont for the music, the fonts.
+# X11 platform plugin, its image plugins (WebP, TIFF and more) and its own
+# translations (its dialogs in Chinese), SDL2_mixer with a soundfont for the
+# music, the fonts.
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  qt6-image-formats-plugins qt6-translations-l10n
   libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont
   fonts-arphic-uming fonts-liberation2
 )
@@ -18,12 +21,12 @@ packages=(
 # Testing and packaging: Google Benchmark, a private X server with the tools
 # that drive and watch it, sound tools for the audio tests, the checkers of
 # the desktop entry, metainfo and manual page, and what cpack needs to build
-# and compute the dependencies of the Debian package.
+# and compute the dependencies of the Debian package, and lintian to check it.
 test_packages=(
   libbenchmark-dev
   xvfb xdotool imagemagick sox fluidsynth
   desktop-file-utils appstream groff-base
-  dpkg-dev fakeroot file gzip
+  dpkg-dev fakeroot file gzip lintian
 )
 
 case "${1:-}" in

@@ -1,6 +1,7 @@
 #include "platform/application.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
+#include "platform/qt_translation.h"
 #include "play/view_form.h"
 #include "shell/command_line.h"
 #include "shell/main_form.h"
@@ -34,6 +35,9 @@ int main(int argc, char* argv[])
         // Lets the desktop match the windows to the installed menu entry.
         QGuiApplication::setDesktopFileName(QStringLiteral("org.tolvenar.Quiltra"));
         InstallFontSubstitutions();
+        // Before any window: Qt's dialogs and message-box buttons speak the
+        // game's language; without the translation they stay English.
+        InstallQtTranslation();
         Application->SetTitle(QStringLiteral("Quiltra"));
         MainForm = new TMainForm;
         MainForm->setAttribute(Qt::WA_DeleteOnClose);

@@ -106,6 +106,60 @@ QByteArray WithOrientation(QByteArray jpeg, quint16 orientation)
     return jpeg;
 }
 
+// WebP and TIFF are read and written by Qt's image-format plugins, which
+// may not be installed.
+#define REQUIRE_IMAGE_PLUGIN(format)                                                              \
+    do {                                                                                          \
+        const QByteArray f(format);                                                               \
+        if (!QImageReader::supportedImageFormats().contains(f) || !QImageWriter::supportedImageFormats().contains(f)) \
+            QSKIP(qPrintable("Qt cannot read and write " + f + " here (Debian: qt6-image-formats-plugins)")); \
+    } while (false)
+
+// An uncompressed RGB TIFF as cameras write it: its directory first, then
+// the pixels in one strip (Qt writes the directory last).
+QByteArray TiffDirectoryFirst(int w, int h)
+{
+    QByteArray t("II*\0\x08\0\0\0", 8);
+    auto u16 = [&t](quint32 v) { t += char(v & 0xFF); t += char((v >> 8) & 0xFF); };
+    auto u32 = [&](quint32 v) { u16(v & 0xFFFF); u16(v >> 16); };
+    const quint32 bits = 8 + 2 + 9 * 12 + 4;
+    const quint32 data = bits + 6;
+    auto entry = [&](quint32 tag, quint32 type, quint32 count, quint32 value) {
+        u16(tag);
+        u16(type);
+        u32(count);
+        if (type == 3 && count == 1) {
+            u16(value);
+            u16(0);
+        } else {
+            u32(value);
+        }
+    };
+    u16(9);
+    entry(256, 4, 1, w);
+    entry(257, 4, 1, h);
+    entry(258, 3, 3, bits);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 2);
+    entry(273, 4, 1, data);
+    entry(277, 3, 1, 3);
+    entry(278, 4, 1, h);
+    entry(279, 4, 1, w * h * 3);
+    u32(0);
+    u16(8);
+    u16(8);
+    u16(8);
+    const QImage picture = PhotoLike(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = picture.pixel(x, y);
+            t += char(qRed(p));
+            t += char(qGreen(p));
+            t += char(qBlue(p));
+        }
+    return t;
+}
+
 // The mean difference of two pictures of one size, over all channels.
 double MeanDifference(const QImage& a, const QImage& b)
 {
@@ -502,6 +556,13 @@ private slots:
         QTest::newRow("bmp cut short") << "short.bmp" << bmp.left(bmp.size() - 100) << "cut short";
         QTest::newRow("gif cut short") << "short.gif" << TinyGif.left(TinyGif.size() - 4) << "cut short";
         QTest::newRow("too large even scaled") << "huge.jpg" << huge << "too large";
+        // Made only where the plugins are; the rows skip elsewhere.
+        const QByteArray webp = QImageWriter::supportedImageFormats().contains("webp")
+            ? Encode(PhotoLike(640, 480), "webp", 80) : QByteArray();
+        const QByteArray tiff = QImageWriter::supportedImageFormats().contains("tiff")
+            ? Encode(PhotoLike(640, 480), "tiff") : QByteArray();
+        QTest::newRow("webp cut short") << "short.webp" << webp.left(webp.size() * 2 / 3) << "short.webp";
+        QTest::newRow("tiff cut short") << "short.tif" << tiff.left(tiff.size() * 2 / 3) << "short.tif";
     }
 
     void unreadableFilesAreRefused()
@@ -509,6 +570,10 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, why);
+        if (name.endsWith(".webp"))
+            REQUIRE_IMAGE_PLUGIN("webp");
+        if (name.endsWith(".tif"))
+            REQUIRE_IMAGE_PLUGIN("tiff");
         const QString file = Files->Path(name);
         if (name.startsWith("folder"))
             QVERIFY(QDir(Files->Folder()).mkpath(name));
@@ -656,6 +721,74 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&next));
         QCOMPARE(next.Board.FBoxBitmap, LoadOwnPicture(LargeJpeg).Picture);
         QVERIFY(!next.Board.HasPieces());
+    }
+
+    void webpAndTiffOpenThroughTheChooser_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        // A desktop wallpaper and an upright camera picture, both larger
+        // than the board; and one smaller, enlarged pixel for pixel.
+        QTest::newRow("webp wallpaper") << QByteArray("webp") << "wallpaper.webp" << QSize(1920, 1080);
+        QTest::newRow("tiff from a camera") << QByteArray("tiff") << "camera.tif" << QSize(1200, 1600);
+        QTest::newRow("webp small") << QByteArray("webp") << "small.webp" << QSize(320, 240);
+        QTest::newRow("tiff small") << QByteArray("tiff") << "small.tiff" << QSize(300, 200);
+    }
+
+    void webpAndTiffOpenThroughTheChooser()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        REQUIRE_IMAGE_PLUGIN(format);
+        // The chooser's filter offers the file's suffix.
+        QVERIFY2(PictureNameFilters().constFirst().contains("*." + QFileInfo(name).suffix()), qPrintable(PictureNameFilters().constFirst()));
+        const QImage source = PhotoLike(size.width(), size.height());
+        QVERIFY(Files->Write(name, Encode(source, format, 100))); // lossless
+        const QString file = Files->Path(name);
+
+        Infobank::LoadSettings();
+        TMainForm form;
+        StartGame(form);
+        TModalDriver driver([&](QWidget* modal) {
+            if (qobject_cast<QFileDialog*>(modal)) {
+                TypeIntoFileDialog(modal, file);
+                return;
+            }
+            auto* chooser = qobject_cast<TSelSampDlg*>(modal);
+            QVERIFY(chooser);
+            ClickLater(chooser->OpenBtn);
+        });
+        form.CmNewClick();
+        QVERIFY2(Env->Errors.isEmpty(), qPrintable(Env->Errors.join("; ")));
+        QCOMPARE(driver.Seen.size(), 2); // the chooser, the files
+        QCOMPARE(form.Board.FBoxBitmap.size(), FittedSize(size.width(), size.height()));
+        const double difference = MeanDifference(form.Board.FBoxBitmap, FitPicture(source));
+        QVERIFY2(difference < 4.0, qPrintable(QString::number(difference)));
+        QCOMPARE(Infobank::BitmapFileName, QDir::toNativeSeparators(file));
+        QVERIFY(form.FRunning);
+        QCOMPARE(int(form.Board.FPieces.size()), 12);
+    }
+
+    void cameraTiffOpensWholeAndNotCut()
+    {
+        // Its pixels come after the directory: a cut leaves the directory
+        // whole and the picture short, which must not pass as a picture.
+        REQUIRE_IMAGE_PLUGIN("tiff");
+        const QByteArray camera = TiffDirectoryFirst(64, 48);
+        QVERIFY(Files->Write("camera whole.tif", camera));
+        const TOwnPicture whole = LoadOwnPicture(Files->Path("camera whole.tif"));
+        QVERIFY2(whole.Ok(), qPrintable(whole.Error));
+        QCOMPARE(whole.Picture, FitPicture(PhotoLike(64, 48)));
+        for (const int eighths : { 1, 4, 7 }) {
+            const QString name = QStringLiteral("camera cut %1.tif").arg(eighths);
+            const int length = 130 + (camera.size() - 130) * eighths / 8; // past the directory
+            QVERIFY(Files->Write(name, camera.left(length)));
+            const TOwnPicture cut = LoadOwnPicture(Files->Path(name));
+            QVERIFY2(!cut.Ok(), qPrintable(name));
+            QVERIFY2(cut.Error.contains(QDir::toNativeSeparators(Files->Path(name))), qPrintable(cut.Error));
+        }
     }
 
     void openDialogStartsInAFolderThatExists()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # `cpack -G DEB` builds a package whose file list has the game, its data, the
-# desktop entry, the icons, the metainfo and the manual page, and whose
-# dependencies dpkg-shlibdeps computed.
+# desktop entry, the icons, the metainfo, the manual page and the changelog,
+# whose dependencies dpkg-shlibdeps computed, and which recommends what the
+# game loads at run time. Where lintian is installed, it finds no error and
+# no warning in the package.
 # Usage: package_deb.sh <build folder>
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -26,7 +28,8 @@ for f in /usr/games/quiltra \
   /usr/share/icons/hicolor/48x48/apps/$id.png /usr/share/icons/hicolor/64x64/apps/$id.png \
   /usr/share/icons/hicolor/128x128/apps/$id.png /usr/share/icons/hicolor/256x256/apps/$id.png \
   /usr/share/icons/hicolor/scalable/apps/$id.svg \
-  /usr/share/man/man6/quiltra.6.gz /usr/share/doc/quiltra/copyright; do
+  /usr/share/man/man6/quiltra.6.gz /usr/share/doc/quiltra/copyright \
+  /usr/share/doc/quiltra/changelog.gz; do
   grep -qx "$f" "$work/files" || fail "$f is not in the package"
 done
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/$id.desktop | grep -qx 'Exec=/usr/games/quiltra' ||
@@ -35,5 +38,28 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt6widgets6 libsdl2-mixer-2.0-0 libc6 qt6-qpa-plugins; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for pkg in fonts-arphic-uming fonts-liberation2 timgm6mb-soundfont qt6-wayland qt6-translations-l10n \
+  qt6-image-formats-plugins; do
+  grep -qw -- "$pkg" <<<"$recommends" || fail "Recommends lacks $pkg: $recommends"
+done
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "not in the games section"
+version=$(dpkg-deb -f "$deb" Version)
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/quiltra/changelog.gz | gzip -dc | sed -n 1p |
+  grep -q "^quiltra ($version) " || fail "the changelog's newest entry is not version $version"
+
+if command -v lintian >/dev/null; then
+  # Informational tags may stay, and are shown; errors and warnings may not.
+  status=0
+  lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
+    status=$?
+  cat "$work/lintian.log"
+  case $status in
+    0) ;;
+    2) fail "lintian reports errors or warnings" ;;
+    *) fail "lintian could not check the package (status $status)" ;;
+  esac
+else
+  echo "lintian is missing: the package was not linted"
+fi
 echo "1 passed, 0 failed"
