@@ -154,7 +154,9 @@ private slots:
         // Another catalog in the folder must not be taken instead.
         QVERIFY(scratch.Write(QStringLiteral("qtbase.qm"), "junk"));
         const QString where = folder ? scratch.Folder() : scratch.Path(QStringLiteral("gone"));
+        const QLocale locale;
         QVERIFY(!InstallQtTranslation(where));
+        QCOMPARE(QLocale(), locale);
         QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
     }
@@ -162,6 +164,14 @@ private slots:
     void openPictureDialogSpeaksChinese()
     {
         RequireTranslation();
+        // A picture in the folder the dialog opens: its type is shown in
+        // the game's language too.
+        TScratchFolder folder;
+        QVERIFY(folder.IsValid());
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(folder.Path(QStringLiteral("mine.png"))));
+        Infobank::BitmapPath = QDir::toNativeSeparators(folder.Folder());
         TSelSampDlg chooser;
         QStringList wrong;
         bool filesSeen = false;
@@ -171,7 +181,24 @@ private slots:
                 // Qt's own dialog, not one of the desktop's: its words are Qt's.
                 QVERIFY2(files->findChild<QLabel*>(QStringLiteral("lookInLabel")),
                     "the file dialog is not Qt's own widget dialog");
-                wrong = NotChinese(FileDialogWords(files));
+                auto words = FileDialogWords(files);
+                auto* list = files->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+                QVERIFY(list);
+                QModelIndex row;
+                QVERIFY(QTest::qWaitFor([&] {
+                    const auto found = list->model()->match(list->rootIndex().isValid()
+                            ? list->model()->index(0, 0, list->rootIndex()) : list->model()->index(0, 0),
+                        Qt::DisplayRole, QStringLiteral("mine.png"), 1, Qt::MatchExactly);
+                    if (!found.isEmpty())
+                        row = found.first();
+                    return row.isValid();
+                }, 5000));
+                wrong = NotChinese(words);
+                // The type names the format, "PNG 影像"; the date follows the
+                // system's locale, as Qt's file list always does.
+                const QString type = row.siblingAtColumn(2).data().toString();
+                if (!IsChinese(QString(type).remove(QStringLiteral("PNG"))))
+                    wrong << QStringLiteral("type of mine.png: \"%1\"").arg(type);
                 files->reject();
                 return;
             }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QTranslator>
 
@@ -43,5 +44,8 @@ bool InstallQtTranslation(const QString& folder)
         return false;
     }
     Installed = translator;
+    // With the words go the locale's forms: the dates and the file types in
+    // the file dialogs, the names of months and days.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan));
     return true;
 }

@@ -10,7 +10,8 @@
 QString QtTranslationFolder();
 
 // Installs Qt's Traditional Chinese translation from folder, replacing one
-// installed earlier. Returns false, and leaves Qt's words as they were, when
-// the folder has no such translation or it cannot be read: the game then
-// goes on with Qt's English words.
+// installed earlier, and makes Taiwan's Chinese the default locale. Returns
+// false, and leaves Qt's words and the locale as they were, when the folder
+// has no such translation or it cannot be read: the game then goes on with
+// Qt's English words.
 bool InstallQtTranslation(const QString& folder = QtTranslationFolder());
