@@ -48,6 +48,17 @@ version=$(dpkg-deb -f "$deb" Version)
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/quiltra/changelog.gz | gzip -dc | sed -n 1p |
   grep -q "^quiltra ($version) " || fail "the changelog's newest entry is not version $version"
 
+# The game is built hardened, as Debian builds its packages: bound at start
+# (full RELRO), position independent, with the stack protector. Whether the
+# checked functions are used where they can be, lintian tells below.
+if command -v readelf >/dev/null; then
+  dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/games/quiltra >"$work/quiltra"
+  readelf -d "$work/quiltra" | grep -q 'FLAGS_1.*NOW.*PIE' || fail "the game is not bound at start as a PIE"
+  readelf -lW "$work/quiltra" | grep -q GNU_RELRO || fail "the game has no read-only relocations"
+  symbols=$(readelf --dyn-syms -W "$work/quiltra")
+  grep -q '__stack_chk_fail' <<<"$symbols" || fail "the game has no stack protector"
+fi
+
 if command -v lintian >/dev/null; then
   # Informational tags may stay, and are shown; errors and warnings may not.
   status=0
