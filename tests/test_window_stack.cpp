@@ -67,14 +67,30 @@ private slots:
     // that stays on top.
     void finishedPictureWindowLiesUnderTheDialogs()
     {
+        Infobank::ShowSourcePicture = true;
+        Infobank::SaveSettings();
         TMainForm form;
         TViewForm view(&form);
         form.AttachViewForm(&view);
+        // A window manager keeps a tool window above its owner when the
+        // owner went to the screen first: shown inside the owner's first
+        // showing, it would end up beneath the main window.
+        struct TShowWatch : QObject {
+            QWidget* Owner = nullptr;
+            bool OwnerThere = false;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Show)
+                    OwnerThere = Owner->windowHandle() && Owner->windowHandle()->isVisible();
+                return false;
+            }
+        } watch;
+        watch.Owner = &form;
+        view.installEventFilter(&watch);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        if (!view.isVisible())
-            form.CmSourcePicClick();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(watch.OwnerThere);
 
         QCOMPARE(view.windowType(), Qt::Tool);
         QVERIFY(!KeptOnTopOfAll(&view));

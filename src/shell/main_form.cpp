@@ -359,8 +359,12 @@ void TMainForm::FormShow()
         Application->Guard([this] { BackMusic->Play(); });
         BackMusic->AutoRewind = true;
     }
-    if (CmSourcePic->Checked() && FViewForm)
-        FViewForm->show();
+    // After the main window has gone to the screen: a window manager stacks
+    // a tool window above its owner only when the owner was there first.
+    QTimer::singleShot(0, this, [this] {
+        if (CmSourcePic->Checked() && FViewForm && !FViewForm->isVisible())
+            FViewForm->show();
+    });
     SetBackground(MainPanel, QColor(0xF0, 0xDB, 0x17)); // 0x17DBF0
 }
 
