@@ -759,6 +759,72 @@ private slots:
         QVERIFY(Effects.isEmpty()); // the press never came
         QVERIFY(!form.FTracking);
     }
+
+    // Space pressed while 108 pieces are cut reaches the window during the
+    // discard; it must act after Replay as a Space pressed then would: as
+    // the pause command's shortcut, not as a bare key. (The key posted again
+    // meets the shortcuts on its way to the focus widget; this keeps it so.)
+    void spaceDuringReplayPausesAfterIt()
+    {
+        TMainForm form;
+        StartGame(form, &TMainForm::CmAdvanceClick);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(form.Board.FPieceCount, 108);
+        int minimized = 0;
+        Application->OnMinimize = [&] { ++minimized; };
+        QWindow* window = form.windowHandle();
+        QMetaObject::invokeMethod(
+            &form,
+            [window] {
+                QTest::keyPress(window, Qt::Key_Space);
+                QTest::keyRelease(window, Qt::Key_Space);
+            },
+            Qt::QueuedConnection);
+        form.CmResetClick();
+        QCOMPARE(minimized, 0); // not while Replay runs
+        QVERIFY(form.FRunning);
+        QTRY_VERIFY(form.isMinimized());
+        QCOMPARE(minimized, 1);
+    }
+
+    // A file dropped just before Replay is refused by an error box that
+    // opens inside the discard; the box takes its keys.
+    void errorBoxInsideTheDiscardGetsItsKeys()
+    {
+        TMainForm form;
+        StartGame(form, &TMainForm::CmResetClick);
+        Application->SetErrorSink({}); // the real box
+        bool answered = false;
+        QStringList failures;
+        QMetaObject::invokeMethod(
+            &form,
+            [&] {
+                // Runs in the box's own loop.
+                QMetaObject::invokeMethod(
+                    &form,
+                    [&] {
+                        QWidget* box = QApplication::activeModalWidget();
+                        if (!box || !box->windowHandle()) {
+                            failures << "no error box";
+                            return;
+                        }
+                        QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+                        answered = !box->isVisible();
+                        if (!answered) {
+                            failures << "the box did not take Enter";
+                            box->hide();
+                        }
+                    },
+                    Qt::QueuedConnection);
+                form.OpenPictureFile(QStringLiteral("/nonexistent/dropped.png"));
+            },
+            Qt::QueuedConnection);
+        form.CmResetClick();
+        Application->SetErrorSink([this](const QString& message) { Env->Errors.append(message); });
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(", ")));
+        QVERIFY(answered);
+        QVERIFY(form.FRunning);
+    }
 };
 
 QTEST_MAIN(TestDrag)

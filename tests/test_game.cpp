@@ -3,6 +3,7 @@
 
 #include "audio/effects.h"
 #include "audio/sound.h"
+#include "dialogs/setup.h"
 #include "dialogs/user_def.h"
 #include "platform/bitmap.h"
 #include "platform/gauge.h"
@@ -320,6 +321,55 @@ private slots:
                 expectedTimes << FormatTime(uint32_t(t));
             QCOMPARE(shownTimes, expectedTimes);
         }
+    }
+
+    // The clock goes on inside the preferences' modal loop: a game finished
+    // just before they opened asks for the name over them. Cancel takes back
+    // the preferences' own Default and nothing else; the new entry is there
+    // after saving and loading.
+    void nameEnteredOverPreferencesSurvivesTheirCancel()
+    {
+        TMainForm form;
+        Infobank::UserDefineH = 9;
+        form.SetBoxBitmap(QImage(400, 300, QImage::Format_RGB32));
+        form.CmSound->SetChecked(false);
+        form.CmResetClick();
+        Now += 42000;
+        FixAll(form);
+        for (int tick = 0; tick < 6; ++tick)
+            form.ClockTimerTimer(); // the blink; the last tick is the timer's own
+        QVERIFY(form.ClockTimer->isActive());
+
+        int setupAnswers = 0;
+        TModalDriver driver([&](QWidget* modal) {
+            if (auto* setup = qobject_cast<TSetupDialog*>(modal)) {
+                if (++setupAnswers == 1) {
+                    QTest::mouseClick(setup->DefaultBtn, Qt::LeftButton); // left open for the clock
+                    QCOMPARE(Infobank::UserDefineH, 2);
+                } else {
+                    QTest::keyClick(setup, Qt::Key_Escape);
+                }
+            } else if (auto* name = qobject_cast<TInputNameDlg*>(modal)) {
+                QTest::keyClicks(name->NameEdit, "Cy");
+                QTest::keyClick(name->NameEdit, Qt::Key_Return);
+            } else if (auto* table = qobject_cast<TRecordDlg*>(modal)) {
+                QCOMPARE(table->BasicText[0]->text(), QStringLiteral("Cy"));
+                QTest::mouseClick(table->CloseBtn, Qt::LeftButton);
+            }
+        });
+        form.CmSetupClick();
+        QCOMPARE(driver.Seen, (QStringList { "偏好設定", "新的排行", "分數排行榜", "偏好設定" }));
+        QCOMPARE(Infobank::UserDefineH, 9); // the dialog's own change is undone
+        QCOMPARE(Infobank::BasicRecorder[0], QStringLiteral("Cy"));
+        QCOMPARE(Infobank::BasicRecorderTimer[0], 42);
+
+        form.close(); // saves
+        Infobank::BasicRecorder[0].clear();
+        Infobank::LoadSettings();
+        QCOMPARE(Infobank::BasicRecorder[0], QStringLiteral("Cy"));
+        QCOMPARE(Infobank::BasicRecorderTimer[0], 42);
+        QCOMPARE(Infobank::UserDefineH, 9);
+        QVERIFY(Env->Errors.isEmpty());
     }
 
     void recordPlaces_data()

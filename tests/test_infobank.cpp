@@ -361,6 +361,66 @@ private slots:
         QCOMPARE(BasicRecorderTimer[0], 60);
         VerifyDefaultsExceptPathsAndSwitches();
     }
+
+    // What happens to a value under an undo of recorded changes, by who
+    // touched it: only the recorded change, only something else, or both.
+    void undoTakesBackOnlyTheRecordedChanges_data()
+    {
+        QTest::addColumn<bool>("recorded"); // the recorded change sets UserDefineH 2
+        QTest::addColumn<int>("elsewhere"); // then set from elsewhere (0: not)
+        QTest::addColumn<int>("after");
+        QTest::newRow("changed by the record only: back") << true << 0 << 9;
+        QTest::newRow("set again from elsewhere: kept") << true << 5 << 5;
+        QTest::newRow("set from elsewhere to the recorded value: back") << true << 2 << 9;
+        QTest::newRow("not recorded, set from elsewhere: kept") << false << 5 << 5;
+        QTest::newRow("nothing at all") << false << 0 << 9;
+    }
+
+    void undoTakesBackOnlyTheRecordedChanges()
+    {
+        QFETCH(bool, recorded);
+        QFETCH(int, elsewhere);
+        QFETCH(int, after);
+        LoadSettings();
+        UserDefineH = 9;
+        MaskModal = 3;
+        TSettingsChanges changes;
+        if (recorded)
+            changes.Record([] { LoadDefaults(); });
+        if (elsewhere)
+            UserDefineH = elsewhere;
+        // Meanwhile a game is won, the level and a switch change.
+        BasicRecorder[0] = "Ann";
+        BasicRecorderTimer[0] = 61;
+        Level = 2;
+        SoundOn = false;
+        changes.Undo();
+        QCOMPARE(UserDefineH, after);
+        QCOMPARE(MaskModal, 3);
+        QCOMPARE(BasicRecorder[0], QStringLiteral("Ann"));
+        QCOMPARE(BasicRecorderTimer[0], 61);
+        QCOMPARE(Level, 2);
+        QCOMPARE(SoundOn, false);
+    }
+
+    // Two changes of one value go back to the value before the first; a
+    // second undo has nothing left to take back.
+    void undoOfSeveralChangesGoesBackToTheFirstValue()
+    {
+        LoadSettings();
+        MaskModal = 3;
+        BackgroundColor = 0x123456;
+        TSettingsChanges changes;
+        changes.Record([] { MaskModal = 1; });
+        changes.Record([] { LoadDefaults(); });
+        QCOMPARE(MaskModal, 0);
+        changes.Undo();
+        QCOMPARE(MaskModal, 3);
+        QCOMPARE(BackgroundColor, 0x123456);
+        MaskModal = 2;
+        changes.Undo();
+        QCOMPARE(MaskModal, 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestInfobank)

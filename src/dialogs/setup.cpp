@@ -234,9 +234,8 @@ TSetupDialog::TSetupDialog(QWidget* owner) : QDialog(owner)
 
 void TSetupDialog::FormCreate()
 {
-    // The undo copy stays in memory: a store that cannot be written would
-    // otherwise give Cancel an older file, or nothing, to go back to.
-    FUndo = Infobank::CopySettings();
+    // Cancel does not read this back: a store that cannot be written would
+    // give it an older file, or nothing, to go back to.
     Infobank::SaveSettings();
     FillControls();
     const int h = MaskViewPaint->height();
@@ -475,7 +474,7 @@ void TSetupDialog::OKBtnClick()
     Infobank::SaveSettings();
 }
 
-void TSetupDialog::CancelBtnClick() { Infobank::RestoreSettings(FUndo); }
+void TSetupDialog::CancelBtnClick() { FDefaults.Undo(); }
 
 void TSetupDialog::reject()
 {
@@ -485,7 +484,7 @@ void TSetupDialog::reject()
 
 void TSetupDialog::DefaultBtnClick()
 {
-    Infobank::LoadDefaults();
+    FDefaults.Record([] { Infobank::LoadDefaults(); });
     FillControls();
     MaskViewPaint->update();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The preferences: the mask set for the next cut, the background music, the
 // play area's and the drawer's colour or texture, the six effect files. The
-// settings are saved on opening and a copy of them is kept in memory, which
-// Cancel puts back.
+// settings are saved on opening. Only Default changes the store while the
+// dialog is open, and Cancel takes back exactly those changes: whatever else
+// happened meanwhile (a high score entered over the dialog) stays.
 
 #include "store/infobank.h"
 
@@ -92,7 +93,7 @@ private:
     int DownIndex(QToolButton* const (&group)[7]) const;
     // Tab stops at the button of a swatch row that is down.
     void UpdateTabStop(QToolButton* const (&group)[7]);
-    Infobank::TSettingsCopy FUndo;
+    Infobank::TSettingsChanges FDefaults;
     QButtonGroup* FBackGroup = nullptr;
     QButtonGroup* FDrawerGroup = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <QGroupBox>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <memory>
 #include <utility>
@@ -128,13 +129,20 @@ void OnResize(QWidget* widget, std::function<void()> handler)
 namespace {
 // While the queue is emptied of mouse input, everything else that would run
 // (keys, posted commands, timer ticks) is held back and queued again in its
-// order, to run after the caller has returned.
+// order, to run after the caller has returned. A key posted again goes to
+// its window's focus widget through the shortcuts, as a typed key does.
+// A dialog that opens meanwhile (an error box about a file dropped just
+// before) runs an event loop of its own: what happens in there is the
+// dialog's, neither held nor dropped, or it could not be answered from the
+// keyboard and its timers would stand still.
 class TMouseDiscarder : public QObject {
 public:
-    explicit TMouseDiscarder(QWidget* window) : FWindow(window) {}
+    explicit TMouseDiscarder(QWidget* window) : FWindow(window), FLoopLevel(QThread::currentThread()->loopLevel()) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (QThread::currentThread()->loopLevel() > FLoopLevel)
+            return false;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -185,6 +193,7 @@ private:
     void Hold(QObject* receiver, QEvent* event) { FHeld.emplace_back(QPointer<QObject>(receiver), std::unique_ptr<QEvent>(event)); }
 
     QWidget* FWindow;
+    int FLoopLevel;
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> FHeld;
 };
 } // namespace

@@ -10,9 +10,11 @@
 
 TViewForm* ViewForm = nullptr;
 
+// A tool window of its owner floats above the owner only. Kept on top of
+// everything it would cover the game's own dialogs and error boxes, which
+// open over the main window, the very boxes whose file names must be read.
 TViewForm::TViewForm(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-            | Qt::WindowCloseButtonHint)
+    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("完成圖"));
     QFont font(QStringLiteral("MS Sans Serif"));

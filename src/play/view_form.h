@@ -1,6 +1,7 @@
 #pragma once
 // The finished-picture window: a small tool window that floats above the
-// others and shows the current picture reduced, as a guide.
+// main window, below the game's dialogs, and shows the current picture
+// reduced, as a guide.
 
 #include <QLabel>
 #include <QWidget>

@@ -51,6 +51,13 @@ void SetBackground(QWidget* widget, const QColor& color)
     widget->setAutoFillBackground(true);
 }
 
+// A large photo takes seconds to read; the pointer says so meanwhile.
+TOwnPicture ReadUnderHourglass(TMainForm& form, const QString& fileName)
+{
+    TBusyCursor busy;
+    return form.ReadPictureFile(fileName);
+}
+
 QScrollArea* NewScrollBox(QWidget* parent)
 {
     auto* box = new QScrollArea(parent);
@@ -342,7 +349,7 @@ void TMainForm::FormShow()
     // The player's own picture replaces the sample; if it cannot be used the
     // sample stays and nothing is said.
     if (!Infobank::BitmapFileName.isEmpty()) {
-        TOwnPicture own = LoadOwnPicture(Infobank::BitmapFileName);
+        TOwnPicture own = ReadUnderHourglass(*this, Infobank::BitmapFileName);
         if (own.Ok())
             SetFittedBoxBitmap(std::move(own.Picture));
     }
@@ -352,8 +359,12 @@ void TMainForm::FormShow()
         Application->Guard([this] { BackMusic->Play(); });
         BackMusic->AutoRewind = true;
     }
-    if (CmSourcePic->Checked() && FViewForm)
-        FViewForm->show();
+    // After the main window has gone to the screen: a window manager stacks
+    // a tool window above its owner only when the owner was there first.
+    QTimer::singleShot(0, this, [this] {
+        if (CmSourcePic->Checked() && FViewForm && !FViewForm->isVisible())
+            FViewForm->show();
+    });
     SetBackground(MainPanel, QColor(0xF0, 0xDB, 0x17)); // 0x17DBF0
 }
 
@@ -473,6 +484,8 @@ void TMainForm::SetLevelChecked(TMenuItem* item, TSpeedButton* button)
 
 QString TMainForm::StartPictureFile() const { return OwnFile(QStringLiteral("Sample.bmp")); }
 
+TOwnPicture TMainForm::ReadPictureFile(const QString& fileName) { return LoadOwnPicture(fileName); }
+
 void TMainForm::PostReset() { PostMessageA(this, WM_COMMAND, cmdReset, 0); }
 
 // ---- Simple handlers -----------------------------------------------------
@@ -566,7 +579,7 @@ bool TMainForm::OpenPictureFile(const QString& fileName)
 {
     // A drop comes from the queue; no drag of ours may be in its way.
     CancelDrag();
-    TOwnPicture own = LoadOwnPicture(fileName);
+    TOwnPicture own = ReadUnderHourglass(*this, fileName);
     if (!own.Ok()) {
         Application->ShowException(own.Error);
         return false;

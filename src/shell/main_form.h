@@ -26,6 +26,7 @@ class TDragWindow;
 class TDragSession;
 struct TDragGeometry;
 struct TDragOutcome;
+struct TOwnPicture;
 
 // Command identifiers of the menu items, as a posted WM_COMMAND carries them.
 enum TCommandId : int {
@@ -211,6 +212,9 @@ public:
 
     // The picture shown at start, beside the executable.
     virtual QString StartPictureFile() const;
+    // Reads a picture file of the player's own, fitted to the board. The
+    // window calls it under the hourglass: a large photo takes seconds.
+    virtual TOwnPicture ReadPictureFile(const QString& fileName);
 
     // The menu item with that command identifier, or null.
     TMenuItem* MenuItemOf(int command) const;

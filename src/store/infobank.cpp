@@ -233,4 +233,38 @@ void RestoreSettings(const TSettingsCopy& copy)
     }
 }
 
+void TSettingsChanges::Record(const std::function<void()>& change)
+{
+    const TSettingsCopy before = CopySettings();
+    change();
+    const TSettingsCopy after = CopySettings();
+    if (FChanged.empty()) {
+        FBefore = before;
+        FAfter = after;
+        FChanged.assign(after.Values.size(), false);
+    }
+    for (size_t i = 0; i < after.Values.size(); ++i) {
+        if (after.Values[i] == before.Values[i])
+            continue;
+        if (!FChanged[i])
+            FBefore.Values[i] = before.Values[i];
+        FChanged[i] = true;
+        FAfter.Values[i] = after.Values[i];
+    }
+}
+
+void TSettingsChanges::Undo()
+{
+    if (FChanged.empty())
+        return;
+    TSettingsCopy now = CopySettings();
+    for (size_t i = 0; i < now.Values.size(); ++i)
+        if (FChanged[i] && now.Values[i] == FAfter.Values[i])
+            now.Values[i] = FBefore.Values[i];
+    RestoreSettings(now);
+    FChanged.clear();
+    FBefore.Values.clear();
+    FAfter.Values.clear();
+}
+
 } // namespace Infobank

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 #include <variant>
 #include <vector>
 
@@ -62,6 +63,26 @@ struct TSettingsCopy {
 };
 TSettingsCopy CopySettings();
 void RestoreSettings(const TSettingsCopy& copy);
+
+// The changes one dialog made to the store, and only those. The game goes on
+// while a dialog is open: the clock ticks, a game finished just before may
+// ask for a name over it and enter a high score. Taking back the whole store
+// as it stood at opening would throw such things away; taking back only the
+// dialog's own changes cannot.
+class TSettingsChanges {
+public:
+    // Runs change and notes every value it altered, with the value it had
+    // before the first such change.
+    void Record(const std::function<void()>& change);
+    // Every noted value goes back to what it was before; a value that
+    // something else has set again since is left as it now stands.
+    void Undo();
+
+private:
+    TSettingsCopy FBefore;            // per value: before the first change
+    TSettingsCopy FAfter;             // per value: after the last change
+    std::vector<bool> FChanged;
+};
 
 // The number of values that LoadSettings reads and SaveSettings writes.
 inline constexpr int ValueCount = 51;
