@@ -116,6 +116,11 @@ public:
     // null outside a drag. The window system keeps the pixels beneath it.
     QRect FSavedRect;
     std::unique_ptr<QImage> FSavedBitmap;
+    // Whether the drag image is drawn inside this window, above the play
+    // area and the drawer, instead of in a window of its own: where the
+    // window system lets no program place its windows. Decided from the
+    // platform at creation; the next drag follows a change.
+    bool FDragImageInside = false;
 
     // Command handlers.
     void CmResetClick();
