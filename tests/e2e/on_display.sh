@@ -43,7 +43,8 @@ case $system in
     else
       export XDG_RUNTIME_DIR=$work/runtime
       mkdir -m 700 "$XDG_RUNTIME_DIR"
-      weston --backend=headless-backend.so --socket=quiltra-test --width=1600 --height=1000 --idle-time=0 \
+      # Drawing with pixman, as a desktop compositor would, rather than not at all.
+      weston --backend=headless-backend.so --use-pixman --socket=quiltra-test --width=1600 --height=1000 --idle-time=0 \
         >"$work/server.log" 2>&1 &
       serverpid=$!
       for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/quiltra-test" ] && break; sleep 0.1; done
