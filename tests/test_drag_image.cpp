@@ -12,6 +12,7 @@
 #include "testsupport.h"
 
 #include <QScreen>
+#include <QtMath>
 #include <QScrollArea>
 #include <QWindow>
 #include <QtTest>
@@ -41,14 +42,19 @@ TDragWindow* ShownDragImage(int* count)
 }
 
 // The colours of a square of pixels, alpha left out, for comparing what
-// different devices show.
+// different devices show. The square is in device-independent pixels; each
+// is read in its middle, so that a scaled screen compares too.
 QList<QRgb> Colours(const QImage& image, const QRect& square)
 {
     QList<QRgb> colours;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = image.devicePixelRatio();
     for (int y = square.top(); y <= square.bottom(); ++y)
-        for (int x = square.left(); x <= square.right(); ++x)
-            colours << (rgb.valid(x, y) ? rgb.pixel(x, y) & 0xFFFFFF : 0xFF000000u);
+        for (int x = square.left(); x <= square.right(); ++x) {
+            const int dx = qFloor((x + 0.5) * ratio);
+            const int dy = qFloor((y + 0.5) * ratio);
+            colours << (rgb.valid(dx, dy) ? rgb.pixel(dx, dy) & 0xFFFFFF : 0xFF000000u);
+        }
     return colours;
 }
 
@@ -166,7 +172,8 @@ private slots:
         TMainForm form;
         QCOMPARE(form.FDragImageInside, !PlatformPlacesWindows(platform));
         form.FDragImageInside = inside;
-        form.resize(1100, 760);
+        // All of it on the screen, which a scale factor may make small.
+        form.resize(QSize(1100, 760).boundedTo(form.screen()->availableSize()));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.SetBoxBitmap(Picture(400, 300));
