@@ -18,6 +18,10 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
+# A sanitizer build reports what the window-system libraries keep to the
+# end as leaks; full stacks let the suppressions find their library.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}fast_unwind_on_malloc=0:suppressions=$(dirname "$0")/window_systems.supp"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 export QUILTRA_TEST_PLATFORM=$system
 export QT_QPA_PLATFORM="$system;offscreen"
 unset QUILTRA_TEST_SKIP
