@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -106,3 +107,40 @@ static void BM_DragMove(benchmark::State& state)
     form.CancelDrag();
 }
 BENCHMARK(BM_DragMove)->Arg(12)->Arg(144)->Unit(benchmark::kMicrosecond);
+
+// One pointer move of a lifted piece in a shown window, with the repaint it
+// brings carried out, 144 pieces lying loose: the drag image as a window of
+// its own (argument 0), and drawn inside the main window (1), which paints
+// anew what the piece uncovers on the play area.
+static void BM_DragMoveShown(benchmark::State& state)
+{
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    Infobank::LoadSettings();
+    TMainForm form;
+    form.CmSound->SetChecked(false);
+    form.FDragImageInside = state.range(0) != 0;
+    form.resize(1100, 760);
+    form.show();
+    LoosePuzzle(form.Board, 12, 12, 900, 600);
+    form.PlayScrollBoxResize();
+    QCoreApplication::processEvents();
+    const TPieceInfo& top = form.Board.FPieces.back();
+    const QSize body = top.Turns % 2 == 0 ? QSize(form.Board.FPieceWidth, form.Board.FPieceHeight)
+                                          : QSize(form.Board.FPieceHeight, form.Board.FPieceWidth);
+    const int px = top.X + top.BodyX + body.width() / 2;
+    const int py = top.Y + top.BodyY + body.height() / 2;
+    form.PlayPaintBoxMouseDown(Qt::LeftButton, {}, px, py);
+    if (form.FDragIndex < 0) {
+        state.SkipWithError("the press lifted no piece");
+        return;
+    }
+    int step = 0;
+    for (auto _ : state) {
+        step = (step + 1) % 200;
+        form.PlayPaintBoxMouseMove({}, px + step % 100, py + step / 4);
+        QCoreApplication::processEvents();
+    }
+    form.CancelDrag();
+}
+BENCHMARK(BM_DragMoveShown)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

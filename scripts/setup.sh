@@ -22,9 +22,12 @@ packages=(
 # that drive and watch it, sound tools for the audio tests, the checkers of
 # the desktop entry, metainfo and manual page, and what cpack needs to build
 # and compute the dependencies of the Debian package, and lintian to check it.
+# A headless Wayland compositor and Qt's Wayland plugin, for the tests on
+# Wayland.
 test_packages=(
   libbenchmark-dev
   xvfb xdotool imagemagick sox fluidsynth
+  weston qt6-wayland
   desktop-file-utils appstream groff-base
   dpkg-dev fakeroot file gzip lintian
 )

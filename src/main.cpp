@@ -1,4 +1,5 @@
 #include "platform/application.h"
+#include "platform/display.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/qt_translation.h"
@@ -22,11 +23,11 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    // The lifted piece is a window of its own that follows the pointer;
-    // Wayland lets no client place its windows, so use XWayland there.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    // Qt gives up at the first window system it cannot start on; a list
+    // lets it go on to the next one that works.
+    const QByteArray platforms = PlatformPluginsToTry(qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"));
+    if (!platforms.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platforms);
     TuneAllocator();
     TQtApplication app(argc, argv);
     try {

@@ -85,10 +85,11 @@ QPoint DrawerCentre(const TBoard& board, const TDrawerLayout& layout, int index)
     return BodyCentre(board, probe);
 }
 
-// The lifted picture on the screen, if one is shown.
+// The lifted picture on the screen, if one is shown: a window of its own, or
+// drawn inside the main window.
 TDragWindow* ShownDragImage()
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
+    for (QWidget* w : QApplication::allWidgets())
         if (auto* drag = qobject_cast<TDragWindow*>(w); drag && drag->isVisible())
             return drag;
     return nullptr;

@@ -3,11 +3,13 @@
 #include <QBitmap>
 #include <QPainter>
 
-TDragWindow::TDragWindow()
-    : QWidget(nullptr,
-          Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput
-              | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint)
+TDragWindow::TDragWindow(QWidget* host)
+    : QWidget(host,
+          host ? Qt::Widget
+               : Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput
+                  | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint)
 {
+    hide();
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -25,7 +27,10 @@ void TDragWindow::SetDrawing(const QImage& lifted)
 
 void TDragWindow::ShowAt(const QPoint& screen)
 {
-    move(screen);
+    // A hosted drawing lives in its host's coordinates, which the host maps
+    // from the screen consistently even where it does not know its own
+    // place on the screen.
+    move(Hosted() ? parentWidget()->mapFromGlobal(screen) : screen);
     if (!isVisible())
         show();
     raise();

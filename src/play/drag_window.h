@@ -1,7 +1,10 @@
 #pragma once
-// The lifted piece under the pointer: a frameless top-level window above all
-// others, shaped to the drawing and transparent for input. The window system
-// keeps what lies beneath it, so nothing repaints while the mouse moves.
+// The lifted piece under the pointer, shaped to the drawing and transparent
+// for input. Without a host it is a frameless top-level window above all
+// others: the window system keeps what lies beneath it, so nothing repaints
+// while the mouse moves. Where the window system does not let a program place
+// its windows (Wayland), it is a child of a host window instead, raised above
+// the host's other children; what it uncovers there is painted anew.
 
 #include <QImage>
 #include <QWidget>
@@ -9,7 +12,9 @@
 class TDragWindow : public QWidget {
     Q_OBJECT
 public:
-    TDragWindow();
+    explicit TDragWindow(QWidget* host = nullptr);
+
+    bool Hosted() const { return parentWidget() != nullptr; }
 
     // Takes a new drawing; the shape is set here, once per drag.
     void SetDrawing(const QImage& lifted);

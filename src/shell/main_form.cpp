@@ -7,6 +7,7 @@
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/datafiles.h"
+#include "platform/display.h"
 #include "platform/fonts.h"
 #include "platform/gauge.h"
 #include "platform/messages.h"
@@ -30,6 +31,7 @@
 #include <QHideEvent>
 #include <QMimeData>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -73,6 +75,7 @@ QScrollArea* NewScrollBox(QWidget* parent)
 
 TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner)
 {
+    FDragImageInside = !PlatformPlacesWindows(QGuiApplication::platformName());
     CreateComponents();
     if (!Application->MainForm())
         Application->SetMainForm(this);
@@ -411,8 +414,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     // Unmapped by the window manager (a workspace switch) without being
     // hidden: nothing of the window is on the screen and the pointer grab
-    // that would bring the release is gone.
-    if (event->type() == QEvent::Expose && watched == windowHandle() && !windowHandle()->isExposed())
+    // that would bring the release is gone. Where a window also goes
+    // unexposed while on the screen, only hiding and deactivation end it.
+    if (event->type() == QEvent::Expose && watched == windowHandle() && !windowHandle()->isExposed()
+        && PlatformUnexposedMeansHidden(QGuiApplication::platformName()))
         CancelDrag();
     return QMainWindow::eventFilter(watched, event);
 }

@@ -114,9 +114,15 @@ public:
     int FSlotHeight = 1;
     int FBlinkCount = 0;
     // The drag image on the screen: where it lies and the lifted drawing,
-    // null outside a drag. The window system keeps the pixels beneath it.
+    // null outside a drag. The window system keeps the pixels beneath it,
+    // or, with the image inside this window, they are painted anew.
     QRect FSavedRect;
     std::unique_ptr<QImage> FSavedBitmap;
+    // Whether the drag image is drawn inside this window, above the play
+    // area and the drawer, instead of in a window of its own: where the
+    // window system lets no program place its windows. Decided from the
+    // platform at creation; the next drag follows a change.
+    bool FDragImageInside = false;
 
     // Command handlers.
     void CmResetClick();

@@ -91,8 +91,12 @@ void TMainForm::InvalidatePiece(int index)
 
 void TMainForm::DrawDragImage(int screenX, int screenY, const TPieceInfo& piece)
 {
+    if (FDragWindow && FDragWindow->Hosted() != FDragImageInside) {
+        FDragWindow.reset();
+        FSavedBitmap.reset();
+    }
     if (!FDragWindow)
-        FDragWindow = std::make_unique<TDragWindow>();
+        FDragWindow = std::make_unique<TDragWindow>(FDragImageInside ? this : nullptr);
     if (!FSavedBitmap) {
         FSavedBitmap = std::make_unique<QImage>(LiftedImage(piece));
         FDragWindow->SetDrawing(*FSavedBitmap);

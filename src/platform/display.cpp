@@ -1,0 +1,27 @@
+#include "platform/display.h"
+
+QByteArray PlatformPluginsToTry(const QByteArray& chosen, const QByteArray& display)
+{
+    if (!chosen.trimmed().isEmpty())
+        return {};
+    // Both are always tried: a stale DISPLAY left in the environment of a
+    // Wayland session without XWayland must not stop the game, nor a
+    // session whose Wayland plugin is not installed.
+    return display.trimmed().isEmpty() ? QByteArrayLiteral("wayland;xcb") : QByteArrayLiteral("xcb;wayland");
+}
+
+bool PlatformPlacesWindows(const QString& platformName)
+{
+    // Known to honour a move of a top-level window; anything else gets the
+    // drawing inside the window, which works everywhere.
+    static const char* const placing[] = { "xcb", "offscreen", "windows", "cocoa" };
+    for (const char* name : placing)
+        if (platformName == QLatin1String(name))
+            return true;
+    return false;
+}
+
+bool PlatformUnexposedMeansHidden(const QString& platformName)
+{
+    return !platformName.startsWith(QLatin1String("wayland"));
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Which of Qt's window-system plugins the game starts on, and what that
+// window system lets it do with its windows. Plain functions of names, so
+// that they can be decided before any application object exists.
+
+#include <QByteArray>
+#include <QString>
+
+// The value for QT_QPA_PLATFORM when the player set none: the plugins to try
+// in order, Qt going on to the next when one cannot load or cannot reach its
+// display server. An X display that is named comes first (the lifted piece
+// can be a window of its own there), Wayland first otherwise. Empty when
+// the player's own choice is to stand.
+QByteArray PlatformPluginsToTry(const QByteArray& chosen, const QByteArray& display);
+
+// Whether a program may put its own top-level windows at a screen point on
+// this platform (QGuiApplication::platformName()). Wayland and the embedded
+// platforms do not let it, so a window that follows the pointer must be drawn
+// inside the window it belongs to there.
+bool PlatformPlacesWindows(const QString& platformName);
+
+// Whether a window that this platform reports not exposed is off the screen
+// (unmapped, on another workspace). Wayland also reports it for a window in
+// plain sight whose compositor is late with a frame (Qt waits 100 ms), which
+// a busy machine makes happen at any moment.
+bool PlatformUnexposedMeansHidden(const QString& platformName);

@@ -1,0 +1,269 @@
+// The lifted piece follows the pointer on whatever window system the test
+// runs on: offscreen in the plain run, and, started by ctest's wrapper, on a
+// private X server and in a headless Wayland compositor. Also which window
+// systems the game tries at start-up, and where it may place a window.
+
+#include "platform/display.h"
+#include "play/drag_window.h"
+#include "play/interaction.h"
+#include "play/rendering.h"
+#include "shell/main_form.h"
+#include "store/infobank.h"
+#include "testsupport.h"
+
+#include <QScreen>
+#include <QtMath>
+#include <QScrollArea>
+#include <QWindow>
+#include <QtTest>
+
+namespace {
+
+QImage Picture(int w, int h)
+{
+    QImage picture(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            picture.setPixel(x, y, qRgb(40 + (x * 3) % 200, 40 + (y * 5) % 200, 90));
+    return picture;
+}
+
+// The one lifted picture that is shown, top-level or inside a window.
+TDragWindow* ShownDragImage(int* count)
+{
+    TDragWindow* shown = nullptr;
+    *count = 0;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* drag = qobject_cast<TDragWindow*>(w); drag && drag->isVisible()) {
+            shown = drag;
+            ++*count;
+        }
+    return shown;
+}
+
+// The colours of a square of pixels, alpha left out, for comparing what
+// different devices show. The square is in device-independent pixels; each
+// is read in its middle, so that a scaled screen compares too.
+QList<QRgb> Colours(const QImage& image, const QRect& square)
+{
+    QList<QRgb> colours;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = image.devicePixelRatio();
+    for (int y = square.top(); y <= square.bottom(); ++y)
+        for (int x = square.left(); x <= square.right(); ++x) {
+            const int dx = qFloor((x + 0.5) * ratio);
+            const int dy = qFloor((y + 0.5) * ratio);
+            colours << (rgb.valid(dx, dy) ? rgb.pixel(dx, dy) & 0xFFFFFF : 0xFF000000u);
+        }
+    return colours;
+}
+
+// The square of pixels round a point that is compared.
+constexpr int Radius = 3;
+QRect Square(QPoint centre) { return QRect(centre - QPoint(Radius, Radius), QSize(2 * Radius + 1, 2 * Radius + 1)); }
+
+} // namespace
+
+class TestDragImage : public QObject {
+    Q_OBJECT
+
+    TTestEnvironment* Env = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        // The wrapper names the window system it started and why it could
+        // not; a plugin that would not load leaves Qt on the fallback.
+        const QByteArray reason = qgetenv("QUILTRA_TEST_SKIP");
+        if (!reason.isEmpty())
+            QSKIP(reason.constData());
+        const QString wanted = qEnvironmentVariable("QUILTRA_TEST_PLATFORM");
+        if (!wanted.isEmpty() && QGuiApplication::platformName() != wanted)
+            QSKIP(qPrintable(QStringLiteral("the %1 platform plugin could not start (not installed: qt6-wayland, "
+                                            "qt6-qpa-plugins; or its server out of reach); Qt fell back to %2")
+                                 .arg(wanted, QGuiApplication::platformName())));
+        qInfo("window system: %s", qPrintable(QGuiApplication::platformName()));
+    }
+
+    void init()
+    {
+        Env = new TTestEnvironment;
+        Env->ClearSettings();
+        Infobank::LoadSettings();
+    }
+    void cleanup()
+    {
+        delete Env;
+        Env = nullptr;
+    }
+
+    void pluginsTriedAtStartUp_data()
+    {
+        QTest::addColumn<QByteArray>("chosen");
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<QByteArray>("tried");
+        QTest::newRow("X display named") << QByteArray() << QByteArray(":0") << QByteArray("xcb;wayland");
+        QTest::newRow("no X display") << QByteArray() << QByteArray() << QByteArray("wayland;xcb");
+        QTest::newRow("blank X display") << QByteArray() << QByteArray("  ") << QByteArray("wayland;xcb");
+        QTest::newRow("player's choice stands") << QByteArray("wayland") << QByteArray(":0") << QByteArray();
+        QTest::newRow("player's list stands") << QByteArray("offscreen;xcb") << QByteArray() << QByteArray();
+    }
+
+    void pluginsTriedAtStartUp()
+    {
+        QFETCH(QByteArray, chosen);
+        QFETCH(QByteArray, display);
+        QFETCH(QByteArray, tried);
+        QCOMPARE(PlatformPluginsToTry(chosen, display), tried);
+    }
+
+    void windowsArePlacedOnlyWhereThePlatformAllows_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("places");
+        QTest::newRow("xcb") << QStringLiteral("xcb") << true;
+        QTest::newRow("offscreen") << QStringLiteral("offscreen") << true;
+        QTest::newRow("wayland") << QStringLiteral("wayland") << false;
+        QTest::newRow("wayland-egl") << QStringLiteral("wayland-egl") << false;
+        QTest::newRow("eglfs") << QStringLiteral("eglfs") << false;
+        QTest::newRow("vnc") << QStringLiteral("vnc") << false;
+        QTest::newRow("unknown") << QStringLiteral("") << false;
+    }
+
+    void windowsArePlacedOnlyWhereThePlatformAllows()
+    {
+        QFETCH(QString, platform);
+        QFETCH(bool, places);
+        QCOMPARE(PlatformPlacesWindows(platform), places);
+    }
+
+    void unexposedWindowsAreHiddenOnlyOffWayland_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("xcb") << QStringLiteral("xcb") << true;
+        QTest::newRow("offscreen") << QStringLiteral("offscreen") << true;
+        QTest::newRow("wayland") << QStringLiteral("wayland") << false;
+        QTest::newRow("wayland-egl") << QStringLiteral("wayland-egl") << false;
+    }
+
+    void unexposedWindowsAreHiddenOnlyOffWayland()
+    {
+        QFETCH(QString, platform);
+        QFETCH(bool, hidden);
+        QCOMPARE(PlatformUnexposedMeansHidden(platform), hidden);
+    }
+
+    void liftedPieceIsDrawnUnderThePointerAtEveryMove_data()
+    {
+        QTest::addColumn<bool>("inside");
+        const bool natural = !PlatformPlacesWindows(QGuiApplication::platformName());
+        QTest::newRow(natural ? "inside the window, as this platform needs" : "a window of its own, as this platform allows")
+            << natural;
+        // Drawing inside the window works everywhere, and is tried everywhere.
+        if (!natural)
+            QTest::newRow("inside the window") << true;
+    }
+
+    void liftedPieceIsDrawnUnderThePointerAtEveryMove()
+    {
+        QFETCH(bool, inside);
+        const QString platform = QGuiApplication::platformName();
+        TMainForm form;
+        QCOMPARE(form.FDragImageInside, !PlatformPlacesWindows(platform));
+        form.FDragImageInside = inside;
+        // All of it on the screen, which a scale factor may make small.
+        form.resize(QSize(1100, 760).boundedTo(form.screen()->availableSize()));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.SetBoxBitmap(Picture(400, 300));
+        form.CmBasicClick();
+        QTRY_VERIFY(form.Board.HasPieces() && form.FRunning);
+        QWindow* window = form.windowHandle();
+        QVERIFY(window);
+
+        // Press in the middle of the first piece of the drawer, through the
+        // window as the window system delivers it.
+        int first = -1;
+        for (int i = 0; i < int(form.Board.FPieces.size()) && first < 0; ++i)
+            if (form.Board.FPieces[size_t(i)].State == psInDrawer)
+                first = i;
+        QVERIFY(first >= 0);
+        const TPieceInfo& resting = form.Board.FPieces[size_t(first)];
+        const QSize body = BodySize(form.Board, resting);
+        const QPoint slot = DrawerSlotPlacement(TDrawerLayout { form.FSlotWidth, form.FSlotHeight }, 0, resting);
+        const QPoint inDrawer = slot + QPoint(resting.BodyX + body.width() / 2, resting.BodyY + body.height() / 2);
+        const QPoint press = form.DrawerPaintBox->mapTo(&form, inDrawer);
+        QTest::mousePress(window, Qt::LeftButton, {}, press);
+        QVERIFY(form.FTracking && form.FDragIndex >= 0);
+        const int dragged = form.FDragIndex;
+        const int home = form.Board.FPieces[size_t(dragged)].HomeIndex;
+        const QPoint grab(form.FGrabX, form.FGrabY);
+        const QImage lifted = LiftedImage(form.Board.FPieces[size_t(dragged)]);
+        QVERIFY(lifted.rect().contains(Square(grab)));
+
+        // Steps of uneven length into the play area, across the splitter.
+        // The target lies right of the board where there is room, so that
+        // the piece is not fixed at its home on the drop.
+        const QRect playClient(form.PlayPaintBox->mapFrom(form.PlayScrollBox->viewport(), QPoint(0, 0)),
+            form.PlayScrollBox->viewport()->size());
+        const QPoint beside(form.Board.FBoardLeft + form.Board.FBoxBitmap.width() + 40 + grab.x(), 40 + grab.y());
+        const QPoint target = form.PlayPaintBox->mapTo(&form,
+            playClient.adjusted(20, 20, -20, -20).contains(beside) ? beside : playClient.center());
+        const int steps = 14;
+        for (int step = 0; step <= steps; ++step) {
+            const QPoint pointer = press + (target - press) * step / steps + QPoint(step % 3, -(step % 2));
+            QTest::mouseMove(window, pointer);
+            const QByteArray where = QStringLiteral("step %1 at (%2, %3)")
+                                         .arg(step)
+                                         .arg(pointer.x())
+                                         .arg(pointer.y())
+                                         .toUtf8();
+            QVERIFY2(form.FTracking && form.FDragIndex == dragged, where);
+            int count = 0;
+            TDragWindow* shown = ShownDragImage(&count);
+            QVERIFY2(shown && count == 1, where);
+            QCOMPARE(shown->Hosted(), inside);
+            // Placed with the grabbed point under the pointer.
+            QCOMPARE(form.mapFromGlobal(shown->mapToGlobal(QPoint(0, 0))), pointer - grab);
+            const QList<QRgb> drawing = Colours(lifted, Square(grab));
+
+            if (shown->Hosted()) {
+                // What the window itself shows at the pointer.
+                QCOMPARE(Colours(form.grab(Square(pointer)).toImage(), QRect(0, 0, 2 * Radius + 1, 2 * Radius + 1)),
+                    drawing);
+            } else {
+                QVERIFY2(PlatformPlacesWindows(platform), "a window of its own where it cannot be placed");
+                QCOMPARE(Colours(shown->grab().toImage(), Square(grab)), drawing);
+            }
+            if (platform == QLatin1String("xcb")) {
+                // What the X server shows at the pointer, whichever way it was drawn.
+                QScreen* screen = form.screen();
+                const QRect onScreen = Square(form.mapToGlobal(pointer));
+                QTRY_COMPARE(Colours(screen->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(),
+                                         onScreen.height())
+                                         .toImage(),
+                                 QRect(0, 0, onScreen.width(), onScreen.height())),
+                    drawing);
+            }
+        }
+
+        // Dropped where the pointer let go; the drawing goes with the drag.
+        QTest::mouseRelease(window, Qt::LeftButton, {}, target);
+        QVERIFY(!form.FTracking);
+        int count = 0;
+        QVERIFY(!ShownDragImage(&count));
+        const QPoint onPlay = form.PlayPaintBox->mapFrom(&form, target);
+        const int under = PieceAt(form.Board, onPlay.x(), onPlay.y());
+        QVERIFY(under >= 0);
+        const TPieceInfo& dropped = form.Board.FPieces[size_t(under)];
+        QCOMPARE(dropped.HomeIndex, home);
+        if (dropped.State == psOnBoard)
+            QCOMPARE(QPoint(dropped.X, dropped.Y), onPlay - grab);
+        else
+            QCOMPARE(dropped.State, psFixed);
+    }
+};
+
+QTEST_MAIN(TestDragImage)
+#include "test_drag_image.moc"
