@@ -1,5 +1,8 @@
 #include "platform/gauge.h"
 
+#include "platform/accessibility.h"
+
+#include <QAccessible>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -9,6 +12,16 @@
 TCGauge::TCGauge(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    MakeAccessibleAsOurs(this);
+}
+
+void TCGauge::ValueChanged()
+{
+    // A screen reader reads the needle as a value; it hears of every move.
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, FProgress);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TCGauge::SetMinValue(int value)
@@ -17,6 +30,7 @@ void TCGauge::SetMinValue(int value)
     if (FProgress < value)
         FProgress = value;
     update();
+    ValueChanged();
 }
 
 void TCGauge::SetMaxValue(int value)
@@ -25,6 +39,7 @@ void TCGauge::SetMaxValue(int value)
     if (FProgress > value)
         FProgress = value;
     update();
+    ValueChanged();
 }
 
 void TCGauge::SetProgress(int value)
@@ -40,6 +55,7 @@ void TCGauge::SetProgress(int value)
         repaint();
     else
         update();
+    ValueChanged();
 }
 
 void TCGauge::SetBackColor(const QColor& color)

@@ -33,6 +33,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void ValueChanged();
+
     int FMinValue = 0;
     int FMaxValue = 100;
     int FProgress = 0;
