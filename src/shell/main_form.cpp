@@ -138,6 +138,7 @@ void TMainForm::NameControls()
     SetAccessibleText(PlayPaintBox, QStringLiteral("遊戲區"),
         QStringLiteral("把圖片拖到原位固定；按一下圖片可旋轉"));
     SetAccessibleText(DrawerPaintBox, QStringLiteral("存放區"), QStringLiteral("尚未放到遊戲區的圖片"));
+    SetAccessibleText(ClientSplitter->handle(1), QStringLiteral("存放區寬度"), QStringLiteral("向左右拖曳可改變存放區的寬度"));
     SetAccessibleText(PlayScrollBox->horizontalScrollBar(), QStringLiteral("遊戲區水平捲軸"));
     SetAccessibleText(PlayScrollBox->verticalScrollBar(), QStringLiteral("遊戲區垂直捲軸"));
     SetAccessibleText(DrawerScrollBox->horizontalScrollBar(), QStringLiteral("存放區水平捲軸"));

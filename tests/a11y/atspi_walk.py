@@ -4,17 +4,24 @@ accessibility bus: every object of its windows with its role, name, states,
 value and label relations, one a line, indented by depth.
 
     atspi_walk.py [application name [window name]]   (default Quiltra, all)
+    atspi_walk.py --press NAME    works the first control of the game named
+                                  NAME exactly (menu items too)
 
 Exits 1 when the application is not on the bus, 3 when a control has no
 name or two controls of one window share one.
 """
 
 import sys
+import warnings
 
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
+
+# The interface getters are deprecated in favour of ones not in every
+# release yet.
+warnings.simplefilter("ignore", DeprecationWarning)
 
 CONTROL_ROLES = {
     "push button", "toggle button", "check box", "radio button", "combo box", "text", "spin button",
@@ -61,15 +68,50 @@ def walk(acc, depth, controls):
         walk(child, depth + 1, controls)
 
 
-def main():
-    wanted = sys.argv[1] if len(sys.argv) > 1 else "Quiltra"
-    only = sys.argv[2] if len(sys.argv) > 2 else None
+def find(acc, name):
+    for i in range(acc.get_child_count()):
+        child = acc.get_child_at_index(i)
+        if child is None:
+            continue
+        if child.get_name() == name and child.get_action_iface() is not None:
+            return child
+        found = find(child, name)
+        if found is not None:
+            return found
+    return None
+
+
+def press(app, name):
+    target = find(app, name)
+    if target is None:
+        print("nothing named %r" % name, file=sys.stderr)
+        return 1
+    action = target.get_action_iface()
+    names = [action.get_action_name(i) for i in range(action.get_n_actions())]
+    for wanted in ("press", "toggle", "activate", "Press", "Toggle"):
+        if wanted in names:
+            action.do_action(names.index(wanted))
+            return 0
+    print("%r has no press action: %s" % (name, names), file=sys.stderr)
+    return 1
+
+
+def application(name):
     desktop = Atspi.get_desktop(0)
-    app = None
     for i in range(desktop.get_child_count()):
         candidate = desktop.get_child_at_index(i)
-        if candidate is not None and candidate.get_name() == wanted:
-            app = candidate
+        if candidate is not None and candidate.get_name() == name:
+            return candidate
+    return None
+
+
+def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--press":
+        app = application("Quiltra")
+        return press(app, sys.argv[2]) if app is not None else 1
+    wanted = sys.argv[1] if len(sys.argv) > 1 else "Quiltra"
+    only = sys.argv[2] if len(sys.argv) > 2 else None
+    app = application(wanted)
     if app is None:
         print("%s is not on the accessibility bus" % wanted, file=sys.stderr)
         return 1

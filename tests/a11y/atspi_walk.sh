@@ -11,11 +11,15 @@ game=$(readlink -f "$1")
 display=":${2:-54}"
 here=$(dirname "$(readlink -f "$0")")
 
-for tool in Xvfb xdotool dbus-run-session python3; do
+# Debian's own Python, which python3-gi serves, even where another one
+# comes first on the path.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+for tool in Xvfb xdotool dbus-run-session "$python"; do
   command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 77; }
 done
 [ -x /usr/libexec/at-spi-bus-launcher ] || { echo "at-spi2-core is missing" >&2; exit 77; }
-python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null \
+"$python" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null \
   || { echo "python3-gi or gir1.2-atspi-2.0 is missing" >&2; exit 77; }
 
 if [ -z "${QUILTRA_IN_SESSION:-}" ]; then
@@ -49,7 +53,7 @@ game_pid=$!
 walk() {
   local out rc
   for _ in $(seq 30); do
-    out=$(python3 "$here/atspi_walk.py" Quiltra "$1" 2>&1) && rc=0 || rc=$?
+    out=$("$python" "$here/atspi_walk.py" Quiltra "$1" 2>&1) && rc=0 || rc=$?
     if [ -n "$out" ] && { [ $rc -eq 0 ] || [ $rc -eq 3 ]; }; then
       printf '%s\n' "$out"
       if [ $rc -eq 3 ]; then faults=1; fi
@@ -65,16 +69,25 @@ faults=0
 sleep 3
 echo "== main window"
 walk Pelmora
-# Each dialog from its menu: Options (Alt+O), then its item's key.
-for step in "偏好設定:alt+o s" "選擇圖片:alt+g n" "自訂大小:alt+o u" "分數排行榜:alt+g h" "關於Pelmora:alt+h a"; do
-  title=${step%%:*}
-  keys=${step#*:}
-  xdotool search --name '^Pelmora$' windowactivate --sync 2>/dev/null || true
-  for k in $keys; do xdotool key "$k"; sleep 0.4; done
-  sleep 1.5
+# Each dialog opened and closed through the bus, as a screen reader user
+# would: the tool button or menu item named, pressed, then its closing
+# button. A press that opens a modal dialog is answered only when the dialog
+# closes, so it runs aside.
+for step in "偏好設定:偏好設定:取消" "選擇圖片:新的圖片:離開" "自訂大小:自訂:取消" "分數排行榜:最高紀錄:關閉" \
+    "關於Pelmora:關於(A)...:確定"; do
+  IFS=: read -r title opener closer <<<"$step"
+  timeout 30 "$python" "$here/atspi_walk.py" --press "$opener" 2>/dev/null &
+  press_pid=$!
+  sleep 2
   echo "== $title"
-  walk "$title"
-  xdotool key Escape
-  sleep 1
+  walk "$title" || { echo "(not opened)"; faults=1; }
+  "$python" "$here/atspi_walk.py" --press "$closer" || xdotool key Escape
+  wait "$press_pid" 2>/dev/null || true
+  sleep 0.5
 done
+# A game started: the gauge's range is the number of pieces.
+"$python" "$here/atspi_walk.py" --press 再玩一次
+sleep 2
+echo "== main window, a game started"
+walk Pelmora | grep -E "progress bar|遊戲時間|scroll bar" || true
 exit $faults
