@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -17,11 +18,17 @@ TCGauge::TCGauge(QWidget* parent) : QWidget(parent)
 
 void TCGauge::ValueChanged()
 {
-    // A screen reader reads the needle as a value; it hears of every move.
-    if (QAccessible::isActive()) {
+    // A screen reader reads the needle as a value. It hears of the moves
+    // once the event loop runs again: once for each piece fixed, but not a
+    // few hundred times while a puzzle is cut.
+    if (FValueNoticePending || !QAccessible::isActive())
+        return;
+    FValueNoticePending = true;
+    QTimer::singleShot(0, this, [this] {
+        FValueNoticePending = false;
         QAccessibleValueChangeEvent event(this, FProgress);
         QAccessible::updateAccessibility(&event);
-    }
+    });
 }
 
 void TCGauge::SetMinValue(int value)

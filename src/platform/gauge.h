@@ -40,4 +40,5 @@ private:
     int FProgress = 0;
     QColor FBackColor = Qt::yellow;
     double FPaintedFraction = -1.0;
+    bool FValueNoticePending = false;
 };
