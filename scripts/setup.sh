@@ -20,14 +20,16 @@ packages=(
 
 # Testing and packaging: Google Benchmark, a private X server with the tools
 # that drive and watch it, sound tools for the audio tests, the checkers of
-# the desktop entry, metainfo and manual page, and what cpack needs to build
-# and compute the dependencies of the Debian package, and lintian to check it.
-# A headless Wayland compositor and Qt's Wayland plugin, for the tests on
-# Wayland.
+# the desktop entry, metainfo and manual page, what cpack needs to build
+# and compute the dependencies of the Debian package, and lintian to check it;
+# a headless Wayland compositor and Qt's Wayland plugin, for the tests on
+# Wayland; the accessibility bus with what walks it as a screen reader would
+# (tests/a11y).
 test_packages=(
   libbenchmark-dev
   xvfb xdotool imagemagick sox fluidsynth
   weston qt6-wayland
+  dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
   desktop-file-utils appstream groff-base
   dpkg-dev fakeroot file gzip lintian
 )

@@ -1,5 +1,6 @@
 #include "dialogs/about.h"
 
+#include "platform/accessibility.h"
 #include "platform/fonts.h"
 #include "shell/button_art.h"
 
@@ -22,6 +23,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner)
     ProgramIcon->setGeometry(8, 8, 65, 57);
     ProgramIcon->setAlignment(Qt::AlignCenter);
     ProgramIcon->setPixmap(QPixmap::fromImage(ProgramIconImage()).scaled(57, 57, Qt::KeepAspectRatio));
+    SetAccessibleText(ProgramIcon, QStringLiteral("Pelmora 圖示"));
     ProductName = new QLabel(QStringLiteral("Pelmora"), Panel1);
     ProductName->move(88, 16);
     Version = new QLabel(QStringLiteral("2.0版"), Panel1);

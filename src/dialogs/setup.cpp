@@ -1,6 +1,7 @@
 #include "dialogs/setup.h"
 
 #include "audio/sound.h"
+#include "platform/accessibility.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/controls.h"
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <algorithm>
 #include <iterator>
@@ -83,6 +85,13 @@ protected:
     }
 };
 
+// The four mask sets and six textures in words, for a screen reader.
+const char* const MaskSetNames[4] = { "波浪邊", "直邊方塊", "圓形凸塊", "方形凸塊" };
+const char* const TextureNames[7] = { "", "桃色木紋", "綠色皺紋紙", "藍色斜紋", "綠色圓環", "藍色斑點", "淡紫色大理石" };
+
+// "按住圖片時:" names its row as "按住圖片時".
+QString RowName(const QLabel* label) { return label->text().chopped(1); }
+
 bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 } // namespace
@@ -139,14 +148,17 @@ TSetupDialog::TSetupDialog(QWidget* owner) : QDialog(owner)
     GroupBox1 = new QGroupBox(QStringLiteral("背景"), this);
     GroupBox1->setGeometry(8, 88, 437, 105);
     SetClassicFrame(GroupBox1);
-    (new QLabel(QStringLiteral("音樂:"), GroupBox1))->move(12, 24);
+    Label1 = new QLabel(QStringLiteral("音樂:"), GroupBox1);
+    Label1->move(12, 24);
     BackMusicEdit = new QLineEdit(GroupBox1);
     BackMusicEdit->setGeometry(44, 20, 309, 20);
     BackMusicBtn = new QPushButton(QStringLiteral("改變..."), GroupBox1);
     BackMusicBtn->setGeometry(360, 20, 60, 20);
     connect(BackMusicBtn, &QPushButton::clicked, this, [this] { Application->Guard([this] { BackMusicBtnClick(); }); });
-    (new QLabel(QStringLiteral("色彩:"), GroupBox1))->move(12, 54);
-    (new QLabel(QStringLiteral("存放區色彩:"), GroupBox1))->move(12, 84);
+    Label8 = new QLabel(QStringLiteral("色彩:"), GroupBox1);
+    Label8->move(12, 54);
+    Label10 = new QLabel(QStringLiteral("存放區色彩:"), GroupBox1);
+    Label10->move(12, 84);
     FBackGroup = new QButtonGroup(this);
     FDrawerGroup = new QButtonGroup(this);
     for (int m = 0; m < 7; ++m) {
@@ -156,6 +168,7 @@ TSetupDialog::TSetupDialog(QWidget* owner) : QDialog(owner)
             b->setCheckable(true);
             b->setAutoRaise(true);
             b->installEventFilter(this);
+            MarkStayDownButton(b);
             if (m > 0) {
                 // A small copy of the texture of this mode.
                 QImage face;
@@ -184,7 +197,8 @@ TSetupDialog::TSetupDialog(QWidget* owner) : QDialog(owner)
     const int tops[6] = { 16, 41, 65, 90, 114, 139 };
     QLineEdit** edits[6] = { &PressEdit, &ReleaseEdit, &FixedEdit, &ErrorEdit, &RotateEdit, &WinEdit };
     for (int row = 0; row < 6; ++row) {
-        (new QLabel(QString::fromUtf8(labels[row]), GroupBox2))->move(12, tops[row] + 4);
+        SoundLabel[row] = new QLabel(QString::fromUtf8(labels[row]), GroupBox2);
+        SoundLabel[row]->move(12, tops[row] + 4);
         auto* edit = new QLineEdit(GroupBox2);
         edit->setGeometry(80, tops[row], row == 2 ? 261 : 260, 20);
         *edits[row] = edit;
@@ -228,6 +242,26 @@ TSetupDialog::TSetupDialog(QWidget* owner) : QDialog(owner)
     order << OKBtn << CancelBtn << DefaultBtn;
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+
+    // Each label is tied to the field it names; a swatch row's label to
+    // its first swatch.
+    Label7->setBuddy(MaskViewPaint);
+    Label1->setBuddy(BackMusicEdit);
+    Label8->setBuddy(BackBtn[0]);
+    Label10->setBuddy(DrawerBtn[0]);
+    for (int row = 0; row < 6; ++row)
+        SoundLabel[row]->setBuddy(Edit(row));
+    SetAccessibleChoices(MaskViewPaint, [this] {
+        TAccessibleChoices choices;
+        const int h = MaskViewPaint->height();
+        for (int i = 0; i < 4; ++i) {
+            choices.Names << QString::fromUtf8(MaskSetNames[i]);
+            choices.Places << QRect(10 + i * (h + 10), 0, h, h);
+        }
+        choices.Chosen = FMaskModal;
+        choices.Current = FMaskCursor;
+        return choices;
+    });
 
     FormCreate();
 }
@@ -282,6 +316,34 @@ void TSetupDialog::FillControls()
     DrawerBtn[0]->setIcon(QIcon(QPixmap::fromImage(SwatchFace(FDrawerColor, face))));
     UpdateTabStop(BackBtn);
     UpdateTabStop(DrawerBtn);
+    NameControls();
+}
+
+void TSetupDialog::NameControls()
+{
+    SetAccessibleText(MaskViewPaint, RowName(Label7));
+    SetAccessibleText(MaskScrollBox->horizontalScrollBar(), RowName(Label7) + QStringLiteral("捲軸"));
+    SetAccessibleText(BackMusicEdit, QStringLiteral("背景音樂檔"));
+    SetAccessibleText(BackMusicBtn, QStringLiteral("改變背景音樂檔"));
+    struct {
+        QToolButton* const (&Buttons)[7];
+        const char* Area;
+        int Color;
+    } rows[2] = { { BackBtn, "背景", FBackgroundColor }, { DrawerBtn, "存放區", FDrawerColor } };
+    for (const auto& row : rows) {
+        const QString area = QString::fromUtf8(row.Area);
+        const QRgb rgb = ColorToRgb(row.Color);
+        SetAccessibleText(row.Buttons[0], area + QStringLiteral("色彩：") + ColourName(rgb),
+            QStringLiteral("按下可選擇色彩（目前為 %1）").arg(QColor::fromRgb(rgb).name().toUpper()));
+        for (int m = 1; m < 7; ++m)
+            SetAccessibleText(row.Buttons[m], area + QStringLiteral("材質：") + QString::fromUtf8(TextureNames[m]));
+    }
+    for (int row = 0; row < 6; ++row) {
+        const QString event = RowName(SoundLabel[row]);
+        SetAccessibleText(Edit(row), event + QStringLiteral("音效檔"));
+        SetAccessibleText(PlayBtn[row], QStringLiteral("播放") + event + QStringLiteral("音效"));
+        SetAccessibleText(ChangeBtn[row], QStringLiteral("改變") + event + QStringLiteral("音效檔"));
+    }
 }
 
 void TSetupDialog::UpdateTabStop(QToolButton* const (&group)[7])
@@ -310,6 +372,7 @@ void TSetupDialog::MaskViewPaintKey(int key)
     const int h = MaskViewPaint->height();
     MaskScrollBox->ensureVisible(10 + FMaskCursor * (h + 10) + h / 2, h / 2, h / 2 + 10, 0);
     MaskViewPaint->update();
+    NotifyChoicesChanged(MaskViewPaint);
 }
 
 bool TSetupDialog::eventFilter(QObject* watched, QEvent* event)
@@ -318,6 +381,7 @@ bool TSetupDialog::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::FocusIn) {
             FMaskCursor = FMaskModal >= 0 && FMaskModal <= 3 ? FMaskModal : 0;
             MaskViewPaint->update();
+            NotifyChoicesChanged(MaskViewPaint);
         } else if (event->type() == QEvent::FocusOut) {
             MaskViewPaint->update();
         } else if (event->type() == QEvent::KeyPress) {
@@ -412,6 +476,7 @@ void TSetupDialog::MaskViewPaintMouseUp(Qt::MouseButton button, int x, int y)
         FMaskModal = set;
         FMaskCursor = set;
         MaskViewPaint->update();
+        NotifyChoicesChanged(MaskViewPaint);
     }
 }
 
@@ -436,6 +501,7 @@ void TSetupDialog::BackBtn0Click()
     if (const auto color = ChooseColor(FBackgroundColor)) {
         FBackgroundColor = *color;
         BackBtn[0]->setIcon(QIcon(QPixmap::fromImage(SwatchFace(FBackgroundColor, BackBtn[0]->iconSize()))));
+        NameControls();
     }
 }
 
@@ -444,6 +510,7 @@ void TSetupDialog::DrawerBtn0Click()
     if (const auto color = ChooseColor(FDrawerColor)) {
         FDrawerColor = *color;
         DrawerBtn[0]->setIcon(QIcon(QPixmap::fromImage(SwatchFace(FDrawerColor, DrawerBtn[0]->iconSize()))));
+        NameControls();
     }
 }
 

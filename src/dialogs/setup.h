@@ -28,6 +28,10 @@ public:
     explicit TSetupDialog(QWidget* owner = nullptr);
 
     QLabel* Label7 = nullptr;
+    QLabel* Label1 = nullptr;  // "音樂:"
+    QLabel* Label8 = nullptr;  // "色彩:"
+    QLabel* Label10 = nullptr; // "存放區色彩:"
+    QLabel* SoundLabel[6] = {};
     QScrollArea* MaskScrollBox = nullptr;
     TPaintBox* MaskViewPaint = nullptr;
     QGroupBox* GroupBox1 = nullptr;
@@ -89,6 +93,9 @@ protected:
 
 private:
     void FillControls();
+    // Every name a screen reader gives the controls, set in this one place;
+    // it runs again whenever a swatch changes its colour.
+    void NameControls();
     QLineEdit* Edit(int row) const;
     int DownIndex(QToolButton* const (&group)[7]) const;
     // Tab stops at the button of a swatch row that is down.

@@ -1,5 +1,6 @@
 #include "dialogs/user_def.h"
 
+#include "platform/accessibility.h"
 #include "platform/fonts.h"
 #include "platform/spinedit.h"
 
@@ -30,6 +31,10 @@ TUserDefDlg::TUserDefDlg(QWidget* owner) : QDialog(owner)
         edit->SetMaxValue(12);
         edit->SetValue(5);
     }
+    Label1->setBuddy(HSpinEdit);
+    Label2->setBuddy(VSpinEdit);
+    SetAccessibleText(HSpinEdit, QStringLiteral("水平分割"), QStringLiteral("橫向的圖片數，2 到 12"));
+    SetAccessibleText(VSpinEdit, QStringLiteral("垂直分割"), QStringLiteral("直向的圖片數，2 到 12"));
     OKBtn = new QPushButton(QStringLiteral("確定"), this);
     OKBtn->setGeometry(27, 96, 75, 25);
     OKBtn->setDefault(true);

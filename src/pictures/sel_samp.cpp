@@ -1,5 +1,6 @@
 #include "pictures/sel_samp.h"
 
+#include "platform/accessibility.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
 #include "platform/resources.h"
@@ -29,6 +30,14 @@ QImage MakeThumbnail(const QImage& picture)
         return {};
     return picture.convertToFormat(QImage::Format_RGB32).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
+
+namespace {
+
+// What each sample shows, for a screen reader: the buttons carry only the
+// pictures.
+const char* const SampleNames[SampleCount] = { "農場", "熱氣球與小鎮", "海底珊瑚礁", "水果與花的市集", "太空中的行星與火箭" };
+
+} // namespace
 
 TSelSampDlg::TSelSampDlg(QWidget* owner) : QDialog(owner)
 {
@@ -66,6 +75,9 @@ TSelSampDlg::TSelSampDlg(QWidget* owner) : QDialog(owner)
     // of the bottom row.
     QWidget::setTabOrder(BitBtn5, OpenBtn);
     QWidget::setTabOrder(OpenBtn, ExitBtn);
+
+    for (int i = 0; i < SampleCount; ++i)
+        SetAccessibleText(Buttons(i), QStringLiteral("範例圖片：") + QString::fromUtf8(SampleNames[i]));
 }
 
 QPushButton* TSelSampDlg::Buttons(int i) const

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/accessibility.h"
 #include "platform/application.h"
 #include "platform/messages.h"
 
@@ -56,7 +57,12 @@ TSpeedButton::TSpeedButton(QWidget* parent, int x, int y, const QIcon& picture, 
     setFocusPolicy(Qt::NoFocus);
     setIcon(picture);
     setIconSize(QSize(19, 19));
+    // Before anything else: the first look at a widget fixes how a screen
+    // reader sees it.
+    MarkStayDownButton(this);
     setToolTip(hint);
+    // Its picture says nothing to a screen reader; the hint names it.
+    setAccessibleName(hint);
     connect(this, &QToolButton::clicked, this, [this] {
         if (OnClick)
             Application->Guard(OnClick);
@@ -68,7 +74,7 @@ void TSpeedButton::SetDown(bool down)
     setChecked(down);
 }
 
-TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {}
+TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) { MakeAccessibleAsOurs(this); }
 
 void TPaintBox::paintEvent(QPaintEvent* event)
 {

@@ -1,7 +1,11 @@
 #include "platform/gauge.h"
 
+#include "platform/accessibility.h"
+
+#include <QAccessible>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -9,6 +13,22 @@
 TCGauge::TCGauge(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    MakeAccessibleAsOurs(this);
+}
+
+void TCGauge::ValueChanged()
+{
+    // A screen reader reads the needle as a value. It hears of the moves
+    // once the event loop runs again: once for each piece fixed, but not a
+    // few hundred times while a puzzle is cut.
+    if (FValueNoticePending || !QAccessible::isActive())
+        return;
+    FValueNoticePending = true;
+    QTimer::singleShot(0, this, [this] {
+        FValueNoticePending = false;
+        QAccessibleValueChangeEvent event(this, FProgress);
+        QAccessible::updateAccessibility(&event);
+    });
 }
 
 void TCGauge::SetMinValue(int value)
@@ -17,6 +37,7 @@ void TCGauge::SetMinValue(int value)
     if (FProgress < value)
         FProgress = value;
     update();
+    ValueChanged();
 }
 
 void TCGauge::SetMaxValue(int value)
@@ -25,6 +46,7 @@ void TCGauge::SetMaxValue(int value)
     if (FProgress > value)
         FProgress = value;
     update();
+    ValueChanged();
 }
 
 void TCGauge::SetProgress(int value)
@@ -40,6 +62,7 @@ void TCGauge::SetProgress(int value)
         repaint();
     else
         update();
+    ValueChanged();
 }
 
 void TCGauge::SetBackColor(const QColor& color)

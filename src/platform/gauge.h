@@ -33,9 +33,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void ValueChanged();
+
     int FMinValue = 0;
     int FMaxValue = 100;
     int FProgress = 0;
     QColor FBackColor = Qt::yellow;
     double FPaintedFraction = -1.0;
+    bool FValueNoticePending = false;
 };

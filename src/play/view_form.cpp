@@ -1,5 +1,6 @@
 #include "play/view_form.h"
 
+#include "platform/accessibility.h"
 #include "platform/application.h"
 #include "play/view_image.h"
 
@@ -30,6 +31,7 @@ TViewForm::TViewForm(QWidget* owner)
     ViewImage = new QLabel(this);
     ViewImage->setGeometry(8, 8, ViewImageWidth, ViewImageHeight);
     ViewImage->setScaledContents(false);
+    SetAccessibleText(ViewImage, QStringLiteral("目前的圖片"), QStringLiteral("拼圖完成後的樣子"));
     SetPicture(MakeViewImage(QImage()));
 }
 

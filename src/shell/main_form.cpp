@@ -4,6 +4,7 @@
 #include "dialogs/about.h"
 #include "dialogs/setup.h"
 #include "audio/sound.h"
+#include "platform/accessibility.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/datafiles.h"
@@ -36,6 +37,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -133,6 +135,24 @@ void TMainForm::CreateComponents()
     ClockTimer->setInterval(1500);
     connect(ClockTimer, &QTimer::timeout, this, [this] { Application->Guard([this] { ClockTimerTimer(); }); });
     ClockTimer->start();
+
+    NameControls();
+}
+
+// What a screen reader calls the controls whose faces are pictures or
+// paintings; the tool buttons are named by their hints when made.
+void TMainForm::NameControls()
+{
+    SetAccessibleText(PercentPie, QStringLiteral("已固定的圖片"), QStringLiteral("已固定在原位的圖片片數"));
+    SetReadingCaption(TimerText, QStringLiteral("遊戲時間"));
+    SetAccessibleText(PlayPaintBox, QStringLiteral("遊戲區"),
+        QStringLiteral("把圖片拖到原位固定；按一下圖片可旋轉"));
+    SetAccessibleText(DrawerPaintBox, QStringLiteral("存放區"), QStringLiteral("尚未放到遊戲區的圖片"));
+    SetAccessibleText(ClientSplitter->handle(1), QStringLiteral("存放區寬度"), QStringLiteral("向左右拖曳可改變存放區的寬度"));
+    SetAccessibleText(PlayScrollBox->horizontalScrollBar(), QStringLiteral("遊戲區水平捲軸"));
+    SetAccessibleText(PlayScrollBox->verticalScrollBar(), QStringLiteral("遊戲區垂直捲軸"));
+    SetAccessibleText(DrawerScrollBox->horizontalScrollBar(), QStringLiteral("存放區水平捲軸"));
+    SetAccessibleText(DrawerScrollBox->verticalScrollBar(), QStringLiteral("存放區垂直捲軸"));
 }
 
 void TMainForm::CreateMenus()

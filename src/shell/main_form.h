@@ -240,6 +240,7 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateClientArea();
+    void NameControls();
     void SetLevelChecked(TMenuItem* item, TSpeedButton* button);
     // The drag lives in its session; the handlers feed it and carry out
     // what it answers, mirroring its state into the drag fields.

@@ -1,5 +1,6 @@
 #include "store/input_name.h"
 
+#include "platform/accessibility.h"
 #include "platform/fonts.h"
 
 #include <QFrame>
@@ -23,6 +24,8 @@ TInputNameDlg::TInputNameDlg(QWidget* owner) : QDialog(owner)
     Label2->move(12, 52);
     NameEdit = new QLineEdit(this);
     NameEdit->setGeometry(12, 68, 345, 20);
+    Label2->setBuddy(NameEdit);
+    SetAccessibleText(NameEdit, QStringLiteral("您的大名"));
     OkBtn = new QPushButton(QStringLiteral("確定"), this);
     OkBtn->setGeometry(152, 112, 65, 25);
     OkBtn->setDefault(true);

@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Prints what a screen reader sees of the running game over the desktop's
+accessibility bus: every object of its windows with its role, name, states,
+value and label relations, one a line, indented by depth.
+
+    atspi_walk.py [application name [window name]]   (default Quiltra, all)
+    atspi_walk.py --press NAME    works the first control of the game named
+                                  NAME exactly (menu items too)
+
+Exits 1 when the application is not on the bus, 3 when a control has no
+name or two controls of one window share one.
+"""
+
+import sys
+import warnings
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+# The interface getters are deprecated in favour of ones not in every
+# release yet.
+warnings.simplefilter("ignore", DeprecationWarning)
+
+CONTROL_ROLES = {
+    "push button", "toggle button", "check box", "radio button", "combo box", "text", "spin button",
+    "slider", "scroll bar", "progress bar", "list", "list item", "canvas", "entry",
+}
+STATES = ["checkable", "checked", "pressed", "selected", "focusable", "focused", "editable", "read_only"]
+
+
+def states_of(acc):
+    state_set = acc.get_state_set()
+    return [s for s in STATES if state_set.contains(getattr(Atspi.StateType, s.upper()))]
+
+
+def showing(acc):
+    return acc.get_state_set().contains(Atspi.StateType.SHOWING)
+
+
+def describe(acc):
+    parts = [acc.get_role_name(), repr(acc.get_name())]
+    description = acc.get_description()
+    if description:
+        parts.append("desc=" + repr(description))
+    value = acc.get_value_iface()
+    if value is not None:
+        parts.append("value=%g of %g..%g" % (value.get_current_value(), value.get_minimum_value(),
+                                            value.get_maximum_value()))
+    for relation in acc.get_relation_set():
+        if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY:
+            parts.append("labelled-by=" + repr(relation.get_target(0).get_name()))
+    states = states_of(acc)
+    if states:
+        parts.append("[" + " ".join(states) + "]")
+    return " ".join(parts)
+
+
+def walk(acc, depth, controls):
+    for i in range(acc.get_child_count()):
+        child = acc.get_child_at_index(i)
+        if child is None or not showing(child) or child.get_role_name() == "menu bar":
+            continue
+        print("  " * depth + describe(child))
+        if child.get_role_name() in CONTROL_ROLES:
+            controls.append(child.get_name())
+        walk(child, depth + 1, controls)
+
+
+def find(acc, name):
+    for i in range(acc.get_child_count()):
+        child = acc.get_child_at_index(i)
+        if child is None:
+            continue
+        if child.get_name() == name and child.get_action_iface() is not None:
+            return child
+        found = find(child, name)
+        if found is not None:
+            return found
+    return None
+
+
+def press(app, name):
+    target = find(app, name)
+    if target is None:
+        print("nothing named %r" % name, file=sys.stderr)
+        return 1
+    action = target.get_action_iface()
+    names = [action.get_action_name(i) for i in range(action.get_n_actions())]
+    for wanted in ("press", "toggle", "activate", "Press", "Toggle"):
+        if wanted in names:
+            action.do_action(names.index(wanted))
+            return 0
+    print("%r has no press action: %s" % (name, names), file=sys.stderr)
+    return 1
+
+
+def application(name):
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        candidate = desktop.get_child_at_index(i)
+        if candidate is not None and candidate.get_name() == name:
+            return candidate
+    return None
+
+
+def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--press":
+        app = application("Quiltra")
+        return press(app, sys.argv[2]) if app is not None else 1
+    wanted = sys.argv[1] if len(sys.argv) > 1 else "Quiltra"
+    only = sys.argv[2] if len(sys.argv) > 2 else None
+    app = application(wanted)
+    if app is None:
+        print("%s is not on the accessibility bus" % wanted, file=sys.stderr)
+        return 1
+    faults = 0
+    for i in range(app.get_child_count()):
+        window = app.get_child_at_index(i)
+        if window is None or not showing(window) or (only and window.get_name() != only):
+            continue
+        print(describe(window))
+        controls = []
+        walk(window, 1, controls)
+        nameless = [n for n in controls if not n.strip()]
+        twice = sorted({n for n in controls if n.strip() and controls.count(n) > 1})
+        if nameless:
+            print("  ! %d control(s) without a name" % len(nameless))
+        for name in twice:
+            print("  ! %r named twice" % name)
+        faults += len(nameless) + len(twice)
+    return 3 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
