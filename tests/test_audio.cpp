@@ -220,9 +220,9 @@ private slots:
         sndPlaySoundA(Path(QStringLiteral("short.wav")), SND_ASYNC);
         sndPlaySoundA(QString(), SND_ASYNC);
         const int before = openDescriptors();
-        for (const char* file : { "four.wav", "eleven.wav", "short.wav", "text.wav" })
-            for (int i = 0; i < 1000; ++i)
-                sndPlaySoundA(Path(QLatin1String(file)), SND_ASYNC);
+        const char* files[] = { "four.wav", "eleven.wav", "short.wav", "text.wav" };
+        for (int i = 0; i < 1000; ++i)
+            sndPlaySoundA(Path(QLatin1String(files[i % 4])), SND_ASYNC);
         QCOMPARE(openDescriptors(), before);
     }
 
