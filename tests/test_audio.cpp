@@ -4,10 +4,15 @@
 #include "audio/effects.h"
 #include "audio/sound.h"
 #include "audio/wave_file.h"
+#include "dialogs/setup.h"
 #include "shell/main_form.h"
 #include "store/infobank.h"
 #include "testsupport.h"
 
+#include <QDir>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QtTest>
 
 #include <cmath>
@@ -133,6 +138,92 @@ private slots:
         }
         qInfo() << "fell back to the beep:" << fellBack;
         QVERIFY(env.Errors.isEmpty());
+    }
+
+    // Files that would make the audio library allocate what they only
+    // declare, or that are no sound at all: refused with a message naming
+    // them when chosen in the preferences, when tested there and when played
+    // in the game, where the beep stands in.
+    void hostileSoundFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("why");
+        QByteArray huge = Tone(0.01); // 441 bytes of samples
+        const int data = huge.indexOf("data");
+        QVERIFY(data > 0);
+        huge.replace(data + 4, 4, QByteArray("\xF0\xFF\xFF\xFF", 4)); // 4 GB less 16 bytes
+        huge.replace(4, 4, QByteArray("\xFF\xFF\xFF\xFF", 4));
+        QByteArray hugeFormat = Tone(0.01);
+        hugeFormat.replace(16, 4, QByteArray("\x00\x00\x00\xC0", 4)); // a 3 GB fmt chunk
+        QByteArray riffNoWave = Tone(0.01);
+        riffNoWave.replace(8, 4, "AVI ");
+        QTest::newRow("4 GB of data declared") << huge << "宣告";
+        QTest::newRow("3 GB of format declared") << hugeFormat << "宣告";
+        QTest::newRow("4 bytes, no sound") << QByteArray("abcd") << "不是 WAV";
+        QTest::newRow("7 bytes, no sound") << QByteArray("RIFF\x01\x02\x03", 7) << "不是 WAV";
+        QTest::newRow("riff of another kind") << riffNoWave << "不是 WAV";
+        QTest::newRow("cut short in the samples") << Tone(1.0).left(3000) << "宣告";
+    }
+
+    void hostileSoundFilesAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, why);
+        TTestEnvironment env;
+        const QString name = Path(QStringLiteral("hostile %1.wav").arg(QTest::currentDataTag()));
+        WriteFile(QFileInfo(name).fileName(), bytes);
+        auto named = [&](const QString& message) {
+            return message.contains(QDir::toNativeSeparators(name)) && message.contains(why);
+        };
+
+        // Played: the beep, and the reason kept (and written once to the
+        // error stream); no box in the middle of a game.
+        for (unsigned flags : { SND_ASYNC, SND_SYNC }) {
+            QVERIFY(!sndPlaySoundA(name, flags));
+            QVERIFY(Audio::LastEffectWasBeep());
+            QVERIFY2(named(Audio::LastEffectError()), qPrintable(Audio::LastEffectError()));
+        }
+        QVERIFY(env.Errors.isEmpty());
+        // A good file after it leaves no reason behind.
+        QVERIFY(sndPlaySoundA(Path(QStringLiteral("short.wav")), SND_ASYNC));
+        QVERIFY(Audio::LastEffectError().isEmpty());
+
+        // Chosen in the preferences: the box, and the row keeps its file.
+        TSetupDialog dialog;
+        const QString kept = dialog.PressEdit->text();
+        dialog.OpenFile = [&](const QString&, const QString&, const QString&) { return name; };
+        dialog.ChangeBtnClick(0);
+        QCOMPARE(dialog.PressEdit->text(), kept);
+        QCOMPARE(env.Errors.size(), 1);
+        QVERIFY2(named(env.Errors[0]), qPrintable(env.Errors[0]));
+
+        // Tested there: the beep and the box.
+        dialog.PressEdit->setText(name);
+        QTest::mouseClick(dialog.PlayBtn[0], Qt::LeftButton);
+        QVERIFY(Audio::LastEffectWasBeep());
+        QCOMPARE(env.Errors.size(), 2);
+        QVERIFY2(named(env.Errors[1]), qPrintable(env.Errors[1]));
+        QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton);
+    }
+
+    // No play of any file, sound or not, keeps a file descriptor open.
+    void playsLeaveNoDescriptorOpen()
+    {
+        if (!QFileInfo::exists(QStringLiteral("/proc/self/fd")))
+            QSKIP("no /proc/self/fd to count open descriptors in");
+        WriteFile(QStringLiteral("four.wav"), "abcd");
+        WriteFile(QStringLiteral("eleven.wav"), "RIFF\x04\0\0\0WAV");
+        auto openDescriptors = [] {
+            return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size();
+        };
+        // The first play opens the audio device and makes the beep.
+        sndPlaySoundA(Path(QStringLiteral("short.wav")), SND_ASYNC);
+        sndPlaySoundA(QString(), SND_ASYNC);
+        const int before = openDescriptors();
+        const char* files[] = { "four.wav", "eleven.wav", "short.wav", "text.wav" };
+        for (int i = 0; i < 1000; ++i)
+            sndPlaySoundA(Path(QLatin1String(files[i % 4])), SND_ASYNC);
+        QCOMPARE(openDescriptors(), before);
     }
 
     // Every effect of the game goes through the form, which asks the sound

@@ -71,14 +71,17 @@ private slots:
     }
 
     // The seven settings that name the game's own files, as a table row:
-    // the stored paths, the files present now, the paths loaded.
+    // the game folder recorded with them, the stored paths, the files
+    // present now, the paths loaded. The game now runs from /new/usr/games/.
     void storedPathsOnLoad_data()
     {
+        QTest::addColumn<QString>("recorded");
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QStringList>("loaded");
         const QString now = "/new/usr/share/quiltra/";
         const QString old = "/old/usr/share/quiltra/";
+        const QString oldExe = "/old/usr/games/";
         auto in = [](const QString& folder) {
             QStringList paths;
             for (const QString& name : Names())
@@ -89,34 +92,60 @@ private slots:
             paths[i] = path;
             return paths;
         };
-        QTest::newRow("moved install: all to the installed copies") << in(old) << in(now) << in(now);
-        QTest::newRow("written on Windows, other case")
+        const QString usb = "/media/me/stick/";
+        QStringList ownSounds = in("/home/me/fx/");
+        ownSounds[0] = old + "music.mid";
+
+        QTest::newRow("moved install: all to the installed copies") << oldExe << in(old) << in(now) << in(now);
+        QTest::newRow("written on Windows, other case") << "C:\\Games\\Quiltra\\"
             << in("C:\\Games\\Quiltra\\").replaceInStrings("music.mid", "MUSIC.MID") << in(now) << in(now);
-        QTest::newRow("a build tree that moved") << in("/home/me/quiltra/build/bin/") << in(now) << in(now);
-        QTest::newRow("old place still there: kept") << in(old) << (in(old) + in(now)) << in(old);
+        QTest::newRow("a build tree that moved")
+            << "/home/me/quiltra/build/bin" << in("/home/me/quiltra/build/bin/") << in(now) << in(now);
+        QTest::newRow("old place still there: kept") << oldExe << in(old) << (in(old) + in(now)) << in(old);
+        QTest::newRow("every path current") << "/new/usr/games/" << in(now) << in(now) << in(now);
+        QTest::newRow("own sounds in an offline folder: kept")
+            << "/new/usr/games/" << with(with(in(now), 1, usb + "press.wav"), 2, usb + "release.wav") << in(now)
+            << with(with(in(now), 1, usb + "press.wav"), 2, usb + "release.wav");
+        QTest::newRow("moved with all six sounds own: the music too")
+            << oldExe << ownSounds << (in(now) + in("/home/me/fx/")) << with(in("/home/me/fx/"), 0, now + "music.mid");
+        QTest::newRow("moved with all six sounds own and offline")
+            << oldExe << ownSounds << in(now) << with(in("/home/me/fx/"), 0, now + "music.mid");
+        QTest::newRow("a lone stale default among current ones")
+            << oldExe << in(old) << (in(now) + with(in(old), 6, "/elsewhere")) << with(in(old), 6, now + "win.wav");
         QTest::newRow("player's own file kept among moved ones")
-            << with(in(old), 6, "/home/me/cheer.wav") << (in(now) << "/home/me/cheer.wav")
+            << oldExe << with(in(old), 6, "/home/me/cheer.wav") << (in(now) << "/home/me/cheer.wav")
             << with(in(now), 6, "/home/me/cheer.wav");
         QTest::newRow("player's own missing file kept among moved ones")
-            << with(in(old), 6, "/home/me/gone.wav") << in(now) << with(in(now), 6, "/home/me/gone.wav");
-        QTest::newRow("another effect's name is the player's choice")
-            << with(in(old), 6, old + "press.wav") << in(now) << with(in(now), 6, old + "press.wav");
+            << oldExe << with(in(old), 6, "/home/me/gone.wav") << in(now) << with(in(now), 6, "/home/me/gone.wav");
+        QTest::newRow("another own file chosen for an effect: its copy")
+            << oldExe << with(in(old), 6, old + "press.wav") << in(now) << with(in(now), 6, now + "press.wav");
+        QTest::newRow("own-named files outside the recorded folder are the player's")
+            << oldExe << in(usb) << in(now) << in(usb);
         QTest::newRow("a lone missing file of the own name is the player's")
-            << with(in(now), 0, "/home/me/tunes/music.mid") << in(now)
+            << "/new/usr/games/" << with(in(now), 0, "/home/me/tunes/music.mid") << in(now)
             << with(in(now), 0, "/home/me/tunes/music.mid");
-        QTest::newRow("empty stays empty") << with(in(old), 3, "") << in(now) << with(in(now), 3, "");
-        QTest::newRow("no copy now: the stored paths stay") << in(old) << QStringList {} << in(old);
+        QTest::newRow("empty stays empty") << oldExe << with(in(old), 3, "") << in(now) << with(in(now), 3, "");
+        QTest::newRow("no copy now: the stored paths stay") << oldExe << in(old) << QStringList {} << in(old);
+        // Settings saved before the folder was recorded.
+        QTest::newRow("nothing recorded: untouched defaults, all gone") << "" << in(old) << in(now) << in(now);
+        QTest::newRow("nothing recorded: one own file among them, all kept")
+            << "" << with(in(old), 6, "/home/me/cheer.wav") << (in(now) << "/home/me/cheer.wav")
+            << with(in(old), 6, "/home/me/cheer.wav");
+        QTest::newRow("nothing recorded: own sounds in an offline folder, kept")
+            << "" << with(with(in(now), 1, usb + "press.wav"), 2, usb + "release.wav") << in(now)
+            << with(with(in(now), 1, usb + "press.wav"), 2, usb + "release.wav");
     }
 
     void storedPathsOnLoad()
     {
+        QFETCH(QString, recorded);
         QFETCH(QStringList, stored);
         QFETCH(QStringList, present);
         QFETCH(QStringList, loaded);
         std::vector<TStoredOwnFile> files;
         for (int i = 0; i < stored.size(); ++i)
             files.push_back({ stored[i], Names()[i] });
-        QCOMPARE(FindMovedOwnFiles(files, "/new/usr/games/", "../share/quiltra", Present(present)), loaded);
+        QCOMPARE(FindMovedOwnFiles(files, recorded, "/new/usr/games/", "../share/quiltra", Present(present)), loaded);
     }
 
     // The build tree keeps its files beside the programs, tests included.

@@ -6,6 +6,7 @@
 #include "dialogs/setup.h"
 #include "platform/controls.h"
 #include "platform/resources.h"
+#include "audio/wave_file.h"
 #include "shell/main_form.h"
 #include "audio/mediaplayer.h"
 #include "store/infobank.h"
@@ -260,8 +261,10 @@ private slots:
         QFETCH(QString, file);
         TScratchFolder folder;
         QVERIFY(folder.IsValid());
-        for (const char* name : { "boom.wav", "cheer.wav", "tune.mid" })
-            QVERIFY(folder.Write(name, "RIFF"));
+        // Sound files are taken only when they can be played.
+        QVERIFY(folder.Write("boom.wav", MakeWaveFile({ 0, 1000, 0, -1000 }, 8000)));
+        QVERIFY(folder.Write("cheer.wav", MakeWaveFile({ 0, 1000, 0, -1000 }, 8000)));
+        QVERIFY(folder.Write("tune.mid", "RIFF"));
         TSetupDialog dialog;
         QLineEdit* edit = row < 0 ? dialog.BackMusicEdit : (QLineEdit* const[]) { dialog.PressEdit,
             dialog.ReleaseEdit, dialog.FixedEdit, dialog.ErrorEdit, dialog.RotateEdit, dialog.WinEdit }[row];
@@ -376,9 +379,9 @@ private slots:
         dialog.PressEdit->setText("/fx/one.wav");
         PressKeys({ Qt::Key_Space, Qt::Key_Return });
         QCOMPARE(heard, (QStringList { "/fx/one.wav", "/fx/one.wav" }));
-        dialog.OpenFile = [](const QString&, const QString&, const QString&) { return QStringLiteral("/fx/two.wav"); };
+        dialog.OpenFile = [](const QString&, const QString&, const QString&) { return ExeFolder() + "fixed.wav"; };
         PressKeys({ Qt::Key_Tab, Qt::Key_Return });
-        QCOMPARE(dialog.PressEdit->text(), QDir::toNativeSeparators("/fx/two.wav"));
+        QCOMPARE(dialog.PressEdit->text(), QDir::toNativeSeparators(ExeFolder() + "fixed.wav"));
         QVERIFY(dialog.isVisible());
 
         // Enter in an edit box confirms.
@@ -390,7 +393,7 @@ private slots:
         QCOMPARE(Infobank::BackgroundMode, 0);
         QCOMPARE(Infobank::BackgroundColor, 0x123456);
         QCOMPARE(Infobank::DrawerMode, 6);
-        QCOMPARE(Infobank::SoundPress, QDir::toNativeSeparators("/fx/two.wav"));
+        QCOMPARE(Infobank::SoundPress, QDir::toNativeSeparators(ExeFolder() + "fixed.wav"));
     }
 
     void enterAfterClickingATileConfirms()
@@ -475,7 +478,8 @@ private slots:
         std::optional<int> answer = 0x123456;
         dialog.ChooseColor = [&](int) { return answer; };
         dialog.OpenFile = [](const QString& filter, const QString&, const QString&) {
-            return filter.contains("mid") ? QStringLiteral("/music/tune.mid") : QStringLiteral("/fx/turn.wav");
+            // A sound file is taken only when it can be played: one of the game's.
+            return filter.contains("mid") ? QStringLiteral("/music/tune.mid") : ExeFolder() + "fixed.wav";
         };
         dialog.BackBtn0Click();
         QCOMPARE(dialog.FBackgroundColor, 0x123456);
@@ -491,7 +495,7 @@ private slots:
         QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
         QCOMPARE(Infobank::BackgroundColor, 0x123456);
         QCOMPARE(Infobank::BackgroundMode, 4);
-        QCOMPARE(Infobank::SoundRotate, QStringLiteral("/fx/turn.wav"));
+        QCOMPARE(Infobank::SoundRotate, QDir::toNativeSeparators(ExeFolder() + "fixed.wav"));
         QCOMPARE(Infobank::MusicBackground, QStringLiteral("/music/tune.mid"));
     }
 

@@ -15,6 +15,7 @@
 #include "store/input_name.h"
 #include "store/record_dlg.h"
 #include "store/records.h"
+#include "pictures/fitting.h"
 #include "testsupport.h"
 
 #include <QLabel>
@@ -455,6 +456,143 @@ private slots:
             QVERIFY(form.CmUser->Checked() && form.UserBtn->Down() && !form.CmMiddle->Checked());
             QTRY_COMPARE(replays, 1);
         }
+    }
+
+    // A picture of the player's own that fits the board only as a sliver:
+    // opened at each level, and each level chosen on it, the game either
+    // plays with every piece visible and fixable or gives one error box and
+    // keeps the picture, the level and the game under way.
+    void narrowPicturesPlayOrAreRefused_data()
+    {
+        QTest::addColumn<QSize>("file");  // the picture file's size
+        QTest::addColumn<int>("level");   // 0..2, 3 the 12 x 12 custom grid
+        QTest::addColumn<bool>("plays");
+        const struct {
+            QSize File;
+            bool Plays[4];
+        } rows[] = {
+            { { 3, 500 }, { false, false, false, false } },    // 2 x 400
+            { { 500, 3 }, { false, false, false, false } },    // 500 x 2
+            { { 60, 500 }, { true, false, false, false } },    // 48 x 400: 16, 8, 5, 4 wide
+            { { 500, 60 }, { true, true, false, false } },     // 500 x 60: 20, 10, 6, 5 high
+            { { 400, 301 }, { true, true, true, true } },      // 499 x 376
+        };
+        for (const auto& row : rows)
+            for (int level = 0; level < 4; ++level)
+                QTest::addRow("%d x %d, level %d", row.File.width(), row.File.height(), level)
+                    << row.File << level << row.Plays[level];
+    }
+
+    void narrowPicturesPlayOrAreRefused()
+    {
+        QFETCH(QSize, file);
+        QFETCH(int, level);
+        QFETCH(bool, plays);
+        TScratchFolder folder;
+        const QString name = folder.Path("narrow.png");
+        QImage picture(file, QImage::Format_RGB32);
+        picture.fill(QColor(200, 120, 40));
+        QVERIFY(picture.save(name));
+
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TMenuItem* items[] = { form.CmBasic, form.CmMiddle, form.CmAdvance, form.CmUser };
+        // The custom grid is chosen in its dialog, as a player does.
+        auto chooseLevel = [&](int which) {
+            if (which < 3) {
+                items[which]->trigger();
+                return;
+            }
+            TModalDriver driver([](QWidget* modal) {
+                auto* dialog = static_cast<TUserDefDlg*>(modal);
+                dialog->HSpinEdit->SetValue(12);
+                dialog->VSpinEdit->SetValue(12);
+                QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+            });
+            form.CmUserClick();
+        };
+        // A game on a picture that plays at every level.
+        auto startOnSample = [&] {
+            form.SetBoxBitmap(QImage(400, 301, QImage::Format_RGB32));
+            form.CmResetClick();
+            QVERIFY(form.FRunning);
+        };
+        auto verifyPlays = [&] {
+            QVERIFY2(Env->Errors.isEmpty(), qPrintable(Env->Errors.join("; ")));
+            QTRY_VERIFY(form.FRunning && form.Board.FBoxBitmap.size() == FittedSize(file.width(), file.height())
+                && form.Board.FPieceCount == form.LevelGrid().width() * form.LevelGrid().height());
+            const int cell = form.Board.FPieceWidth * form.Board.FPieceHeight;
+            for (TPieceInfo& piece : form.Board.FPieces) {
+                int inside = 0;
+                for (int y = 0; y < piece.Mask.height(); ++y)
+                    for (int x = 0; x < piece.Mask.width(); ++x)
+                        inside += piece.Mask.pixel(x, y) == clWhitePixel;
+                QVERIFY2(inside >= cell / 2, qPrintable(QStringLiteral("piece %1 shows %2 pixels").arg(piece.HomeIndex).arg(inside)));
+                while (piece.Turns != 0)
+                    form.TurnPiece(piece);
+                const QRect home = form.Board.HomeCell(piece.HomeIndex);
+                piece.State = psOnBoard;
+                piece.X = home.x() - piece.BodyX;
+                piece.Y = home.y() - piece.BodyY;
+                QVERIFY(FitsHome(form.Board, piece));
+                FixPiece(form.Board, piece);
+            }
+            form.UpdateProgress();
+            QVERIFY(form.FCompleted);
+        };
+        // Refused: one box, and the picture, the level and the game stay.
+        TSpeedButton* buttons[] = { form.BasicBtn, form.MiddleBtn, form.AdvanceBtn, form.UserBtn };
+        auto verifyRefused = [&](const QImage& before, int checked, int pieces) {
+            QCoreApplication::processEvents(); // a posted Replay would come now
+            QCOMPARE(Env->Errors.size(), 1);
+            QVERIFY2(Env->Errors[0].contains(QStringLiteral("無法遊玩")), qPrintable(Env->Errors[0]));
+            QCOMPARE(form.Board.FBoxBitmap, before);
+            for (int i = 0; i < 4; ++i) {
+                QCOMPARE(items[i]->Checked(), i == checked);
+                QCOMPARE(buttons[i]->Down(), i == checked);
+            }
+            QVERIFY(form.FRunning);
+            QCOMPARE(form.Board.FPieceCount, pieces);
+            Env->Errors.clear();
+        };
+
+        // The level first, then the picture.
+        startOnSample();
+        chooseLevel(level);
+        QTRY_VERIFY(items[level]->Checked() && form.Board.FPieceCount == form.LevelGrid().width() * form.LevelGrid().height());
+        QVERIFY(Env->Errors.isEmpty());
+        QImage before = form.Board.FBoxBitmap;
+        const int levelPieces = form.Board.FPieceCount;
+        if (plays) {
+            QVERIFY(form.OpenPictureFile(name));
+            verifyPlays();
+        } else {
+            QVERIFY(!form.OpenPictureFile(name));
+            verifyRefused(before, level, levelPieces);
+            QVERIFY(Env->Errors.isEmpty());
+        }
+
+        // The picture at Basic first, then the level; the narrowest are
+        // refused at once, at Basic.
+        chooseLevel(0);
+        QCoreApplication::processEvents();
+        startOnSample();
+        before = form.Board.FBoxBitmap;
+        const int samplePieces = form.Board.FPieceCount;
+        if (!form.OpenPictureFile(name)) {
+            QVERIFY(!plays);
+            verifyRefused(before, 0, samplePieces);
+            return;
+        }
+        QTRY_VERIFY(form.Board.FBoxBitmap.size() == FittedSize(file.width(), file.height()) && form.FRunning);
+        before = form.Board.FBoxBitmap;
+        const int basicPieces = form.Board.FPieceCount;
+        chooseLevel(level);
+        if (plays)
+            verifyPlays();
+        else
+            verifyRefused(before, 0, basicPieces);
     }
 
     void spinEditBounds_data()

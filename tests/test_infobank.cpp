@@ -97,6 +97,7 @@ private slots:
                          << QStringLiteral("%1 recorder timer%2").arg(table).arg(i);
         expected << "User define array H" << "User define array V";
         QCOMPARE(expected.size(), ValueCount);
+        expected << GameFolderValue; // beside the values: where the game's own files are
         QStringList stored = raw->allKeys();
         stored.sort();
         expected.sort();
@@ -136,7 +137,8 @@ private slots:
     {
         TScratchFolder scratch;
         QVERIFY(scratch.Write("mine.wav", "RIFF"));
-        Store({ { "Music background", "/old/place/music.mid" }, { "Sound press", "/old/place/press.wav" },
+        Store({ { "Game folder", "/old/place/" }, { "Music background", "/old/place/music.mid" },
+            { "Sound press", "/old/place/press.wav" },
             { "Sound win", "/old/place/win.wav" }, { "Sound fixed", scratch.Path("mine.wav") },
             { "Sound error", "/sounds/lost/boom.wav" }, { "Sound rotate", "/sounds/lost/rotate.wav" },
             { "Sound release", QString() } });
@@ -149,6 +151,26 @@ private slots:
         QCOMPARE(SoundFixed, scratch.Path("mine.wav"));
         QCOMPARE(SoundError, QStringLiteral("/sounds/lost/boom.wav"));
         QCOMPARE(SoundRotate, QStringLiteral("/sounds/lost/rotate.wav"));
+    }
+
+    // The player's own press and release sounds, named as the game's, on a
+    // stick that is not plugged in: loaded, saved and loaded again, they are
+    // still the player's; the save records where this game's files are.
+    void ownSoundsOfflineSurviveLoadAndSave()
+    {
+        const QString stick = "/media/me/stick/";
+        Store({ { "Game folder", ExeFolder() }, { "Sound press", stick + "press.wav" },
+            { "Sound release", stick + "release.wav" } });
+        for (int round = 0; round < 2; ++round) {
+            LoadSettings();
+            QCOMPARE(SoundPress, stick + "press.wav");
+            QCOMPARE(SoundRelease, stick + "release.wav");
+            QCOMPARE(SoundWin, ExeFolder() + "win.wav");
+            SaveSettings();
+            std::unique_ptr<QSettings> raw(Raw());
+            QCOMPARE(raw->value("Game folder").toString(), ExeFolder());
+            QCOMPARE(raw->value("Sound press").toString(), stick + "press.wav");
+        }
     }
 
     void everyValueRoundTrips()

@@ -6,6 +6,7 @@
 #include "platform/fonts.h"
 #include "platform/gauge.h"
 #include "platform/messages.h"
+#include "platform/resources.h"
 #include "shell/main_form.h"
 #include "store/infobank.h"
 #include "testsupport.h"
@@ -140,7 +141,8 @@ private slots:
             form.close();
         }
         QSettings raw(QSettings::NativeFormat, QSettings::UserScope, "Tolvenar", "Quiltra");
-        QCOMPARE(raw.allKeys().size(), Infobank::ValueCount);
+        QCOMPARE(raw.allKeys().size(), Infobank::ValueCount + 1);
+        QCOMPARE(raw.value(Infobank::GameFolderValue).toString(), ExeFolder());
         QCOMPARE(raw.value("Level").toInt(), 2);
         QCOMPARE(raw.value("Sound").toInt(), 0);
         QCOMPARE(raw.value("Music").toInt(), 1);

@@ -23,8 +23,18 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QDataStream>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <climits>
 #include <limits>
 
@@ -625,6 +635,194 @@ private slots:
             QVERIFY2(!PictureDataComplete(format, reinterpret_cast<const uchar*>(cut.constData()), n),
                 qPrintable(QStringLiteral("cut at %1 of %2").arg(n).arg(bytes.size())));
         }
+    }
+
+    // Pictures made by an image editor (ImageMagick) and then damaged as
+    // files are in the wild: stray bytes between JPEG segments and GIFs
+    // without their trailer, or with padding or a later frame cut short
+    // after the first image, all decode whole and open as the intact file
+    // does; cut anywhere before the last byte the picture needs, each is
+    // refused.
+    void editorFilesOpenWholeAndEveryCutIsRefused()
+    {
+        const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+        if (convert.isEmpty())
+            QSKIP("ImageMagick's convert is not installed");
+        auto make = [&](const QString& name, const QStringList& args) {
+            QProcess process;
+            process.start(convert, args + QStringList { Files->Path(name) });
+            QVERIFY2(process.waitForFinished(60000) && process.exitCode() == 0, qPrintable(process.readAllStandardError()));
+        };
+        auto bytesOf = [&](const QString& name) {
+            QFile file(Files->Path(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        make("editor.jpg", { "rose:", "-resize", "300%", "-quality", "90" });
+        make("editor progressive.jpg", { "rose:", "-resize", "300%", "-interlace", "Plane" });
+        make("editor.gif", { "rose:", "-resize", "300%" });
+        make("editor anim.gif", { "rose:", "(", "rose:", "-flip", ")", "-delay", "20" });
+        const QByteArray jpeg = bytesOf("editor.jpg");
+        const QByteArray progressive = bytesOf("editor progressive.jpg");
+        const QByteArray gif = bytesOf("editor.gif");
+        const QByteArray anim = bytesOf("editor anim.gif");
+        QVERIFY(jpeg.startsWith("\xFF\xD8\xFF\xE0") && progressive.startsWith("\xFF\xD8"));
+        QVERIFY(gif.endsWith(';') && anim.endsWith(';'));
+
+        // One stray 0x00 after APP0, three more before the first scan.
+        QByteArray stray = jpeg;
+        const int app0End = 4 + ((uchar(jpeg[4]) << 8) | uchar(jpeg[5]));
+        stray.insert(app0End, '\0');
+        stray.insert(stray.indexOf("\xFF\xDA"), QByteArray("\x00\x12\x34", 3));
+        QByteArray strayProgressive = progressive;
+        strayProgressive.insert(strayProgressive.lastIndexOf("\xFF\xDA"), '\0');
+        // Where the first frame's image data ends, walked block by block.
+        auto firstImageEnd = [](const QByteArray& g) {
+            auto at = [&](int i) { return i < g.size() ? uchar(g[i]) : 0; };
+            int pos = 13 + ((at(10) & 0x80) ? 3 * (2 << (at(10) & 7)) : 0);
+            auto skipBlocks = [&] {
+                while (pos < g.size() && at(pos))
+                    pos += at(pos) + 1;
+                ++pos;
+            };
+            while (pos < g.size()) {
+                const uchar block = at(pos++);
+                if (block == 0x21) {
+                    ++pos;
+                    skipBlocks();
+                } else if (block == 0x2C) {
+                    const uchar flags = at(pos + 8);
+                    pos += 10 + ((flags & 0x80) ? 3 * (2 << (flags & 7)) : 0);
+                    skipBlocks();
+                    return pos;
+                } else {
+                    break;
+                }
+            }
+            return -1;
+        };
+        const int secondFrame = firstImageEnd(anim);
+        QVERIFY(secondFrame > 0 && secondFrame < anim.size() - 100);
+        QCOMPARE(firstImageEnd(gif), int(gif.size()) - 1);
+
+        const struct {
+            const char* Name;
+            QByteArray Bytes;
+            QString SameAs; // decodes to the picture of this intact file
+        } whole[] = {
+            { "stray.jpg", stray, "editor.jpg" },
+            { "stray progressive.jpg", strayProgressive, "editor progressive.jpg" },
+            { "no trailer.gif", gif.left(gif.size() - 1), "editor.gif" },
+            { "padded.gif", gif.left(gif.size() - 1) + QByteArray(16, '\0'), "editor.gif" },
+            { "second frame cut.gif", anim.left(secondFrame + (anim.size() - secondFrame) / 2), "editor anim.gif" },
+        };
+        for (const auto& file : whole) {
+            QVERIFY(Files->Write(file.Name, file.Bytes));
+            const TOwnPicture own = LoadOwnPicture(Files->Path(file.Name));
+            QVERIFY2(own.Ok(), qPrintable(own.Error));
+            const TOwnPicture intact = LoadOwnPicture(Files->Path(file.SameAs));
+            QVERIFY2(intact.Ok(), qPrintable(intact.Error));
+            QVERIFY2(own.Picture == intact.Picture, file.Name);
+        }
+
+        // Cut short: refused at every length; a GIF needs all but its trailer.
+        const struct {
+            const char* Format;
+            QByteArray Bytes;
+            int Needed; // the shortest whole length
+        } cut[] = {
+            { "jpeg", jpeg, int(jpeg.size()) },
+            { "jpeg", progressive, int(progressive.size()) },
+            { "jpeg", stray, int(stray.size()) },
+            { "gif", gif, int(gif.size()) - 1 },
+            { "gif", anim, secondFrame },
+        };
+        for (const auto& file : cut) {
+            for (int n = file.Format == QByteArray("gif") ? 13 : 4; n < file.Needed; ++n) {
+                const QByteArray bytes = file.Bytes.left(n);
+                QVERIFY2(!PictureDataComplete(file.Format, reinterpret_cast<const uchar*>(bytes.constData()), n),
+                    qPrintable(QStringLiteral("%1 cut at %2 of %3").arg(file.Format).arg(n).arg(file.Bytes.size())));
+            }
+            QVERIFY2(PictureDataComplete(file.Format, reinterpret_cast<const uchar*>(file.Bytes.constData()), file.Needed),
+                qPrintable(QStringLiteral("%1 of %2 bytes").arg(file.Needed).arg(file.Bytes.size())));
+        }
+    }
+
+    // A header announcing 2^31 x 2^31 pixels of 32 bits: the size check's
+    // arithmetic stays within its integers and finds the file short.
+    void hostileBmpHeadersAreShort_data()
+    {
+        QTest::addColumn<qint32>("width");
+        QTest::addColumn<qint32>("height");
+        QTest::addColumn<quint16>("bits");
+        QTest::newRow("largest") << qint32(INT_MAX) << qint32(INT_MAX) << quint16(32);
+        QTest::newRow("largest, top down") << qint32(INT_MAX) << qint32(INT_MIN) << quint16(32);
+        QTest::newRow("most bits") << qint32(INT_MAX) << qint32(INT_MAX) << quint16(65535);
+        QTest::newRow("one column") << qint32(1) << qint32(INT_MAX) << quint16(32);
+    }
+
+    void hostileBmpHeadersAreShort()
+    {
+        QFETCH(qint32, width);
+        QFETCH(qint32, height);
+        QFETCH(quint16, bits);
+        QByteArray bmp(54 + 64, '\x7F');
+        QDataStream out(&bmp, QIODevice::WriteOnly);
+        out.setByteOrder(QDataStream::LittleEndian);
+        out.writeRawData("BM", 2);
+        out << quint32(bmp.size()) << quint32(0) << quint32(54) << quint32(40) << width << height << quint16(1)
+            << bits << quint32(0) << quint32(0) << quint32(2835) << quint32(2835) << quint32(0) << quint32(0);
+        QVERIFY(!PictureDataComplete("bmp", reinterpret_cast<const uchar*>(bmp.constData()), bmp.size()));
+        QVERIFY(Files->Write("hostile.bmp", bmp));
+        const TOwnPicture own = LoadOwnPicture(Files->Path("hostile.bmp"));
+        QVERIFY2(own.Error.contains("cut short"), qPrintable(own.Error));
+    }
+
+    // Only a regular file is opened as a picture: a FIFO or a device named
+    // by the settings leaves the sample at start without a word, chosen or
+    // dropped it is refused with the error box; nothing waits on it.
+    void onlyRegularFilesAreOpened()
+    {
+        const QString fifo = Files->Path("picture.fifo");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        // Should anything open the FIFO for reading, a writer coming by later
+        // lets it go again, and says so.
+        std::atomic<bool> done { false };
+        std::atomic<bool> waited { false };
+        std::thread rescuer([&] {
+            const auto start = std::chrono::steady_clock::now();
+            while (!done) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (std::chrono::steady_clock::now() - start < std::chrono::seconds(3))
+                    continue;
+                const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    waited = true;
+                    ::close(fd);
+                }
+            }
+        });
+        for (const QString& name : { fifo, QStringLiteral("/dev/zero") }) {
+            Infobank::BitmapFileName = name;
+            Infobank::SaveSettings();
+            TStartForm form;
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QVERIFY(Env->Errors.isEmpty());
+            QCOMPARE(form.Board.FBoxBitmap.size(), QSize(499, 376));
+            const TOwnPicture own = LoadOwnPicture(name);
+            QVERIFY2(own.Error.contains("not a regular file"), qPrintable(own.Error));
+            StartGame(form);
+            const QImage before = form.Board.FBoxBitmap;
+            Infobank::BitmapFileName.clear();
+            Infobank::BitmapPath.clear();
+            QVERIFY(!form.OpenPictureFile(name));
+            VerifyUntouched(form, before, name);
+            Env->Errors.clear();
+            form.close();
+        }
+        done = true;
+        rescuer.join();
+        QVERIFY2(!waited, "the game waited on the FIFO until a writer came");
     }
 
     void wholeSmallFilesOfEveryKindOpen()

@@ -2,16 +2,19 @@
 
 #include "audio/audio_device.h"
 #include "audio/effects.h"
+#include "audio/wave_check.h"
 #include "audio/wave_file.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QtMath>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -64,17 +67,64 @@ Mix_Chunk* Beep()
     return BeepChunk;
 }
 
-// The file's sound, or null when it cannot be found or decoded. SDL's error
-// would not name the file, and nothing is reported anyway: the beep stands in.
+// Decoded at the device's format a sound may take many times its file's size
+// (8-bit mono at 8 kHz to float stereo at 48 kHz is 48 times); beyond this no
+// effect is decoded.
+constexpr qint64 MaxDecodedBytes = 64LL * 1024 * 1024;
+
+QString LastError;
+QSet<QString> Told;
+
+// Says once per file name and reason, on the error stream, why a named file
+// gave the beep: in the middle of a game an error box at every press would be
+// worse than the beep itself.
+void TellOnce(const QString& message)
+{
+    LastError = message;
+    if (Told.contains(message))
+        return;
+    Told.insert(message);
+    std::fprintf(stderr, "Quiltra: %s\n", message.toLocal8Bit().constData());
+}
+
+// The file's sound, or null when it cannot be found, read or decoded. The
+// file is read and checked here and handed over from memory, so the library
+// never opens it and never allocates on the strength of a size the file does
+// not hold. A missing file is the designed beep and says nothing.
 Mix_Chunk* LoadEffect(const QString& name)
 {
-    if (name.isEmpty() || !QFileInfo(name).isFile())
+    LastError.clear();
+    if (name.isEmpty() || !QFileInfo::exists(name))
         return nullptr;
-    Mix_Chunk* chunk = Mix_LoadWAV(QFile::encodeName(name).constData());
-    if (chunk && chunk->alen == 0) {
+    const TWaveFile wave = ReadWaveFile(name);
+    if (!wave.Ok()) {
+        TellOnce(wave.Error);
+        return nullptr;
+    }
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&freq, &format, &channels) && freq > 0 && channels > 0) {
+        const qint64 frames = WaveFrames(wave.Format);
+        // Resampling to the device's rate, with a frame of slack.
+        const qint64 deviceFrames = frames / wave.Format.SampleRate * freq
+            + (frames % wave.Format.SampleRate) * freq / wave.Format.SampleRate + 1;
+        const qint64 frameBytes = qint64(SDL_AUDIO_BITSIZE(format) / 8) * channels;
+        if (deviceFrames > MaxDecodedBytes / frameBytes) {
+            TellOnce(SoundFileErrorText(name, QStringLiteral("聲音太長，不能當作音效")));
+            return nullptr;
+        }
+    }
+    SDL_RWops* memory = SDL_RWFromConstMem(wave.Bytes.constData(), int(wave.Bytes.size()));
+    Mix_Chunk* chunk = memory ? Mix_LoadWAV_RW(memory, 1) : nullptr;
+    if (!chunk) {
+        TellOnce(SoundFileErrorText(name, QStringLiteral("無法解碼 (%1)").arg(QString::fromLocal8Bit(SDL_GetError()))));
+        return nullptr;
+    }
+    if (chunk->alen == 0) {
         // A header without samples would end before anyone hears it.
         Mix_FreeChunk(chunk);
-        chunk = nullptr;
+        TellOnce(SoundFileErrorText(name, QStringLiteral("檔案裡沒有聲音")));
+        return nullptr;
     }
     return chunk;
 }
@@ -100,6 +150,7 @@ bool sndPlaySoundA(const QString& soundName, unsigned flags)
 {
     if (Listener)
         Listener(soundName, flags);
+    LastError.clear();
     if (!Audio::EnsureAudio())
         return false;
     if (!ShutdownRegistered) {
@@ -143,6 +194,7 @@ namespace Audio {
 bool EffectSounding() { return CurrentChunk || BeepChunk ? Mix_Playing(EffectChannel) != 0 : false; }
 QString LastEffectFile() { return LastFile; }
 bool LastEffectWasBeep() { return LastWasBeep; }
+QString LastEffectError() { return LastError; }
 int EffectsStarted() { return Started; }
 void SetEffectListener(std::function<void(const QString&, unsigned)> listener) { Listener = std::move(listener); }
 

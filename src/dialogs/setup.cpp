@@ -1,6 +1,8 @@
 #include "dialogs/setup.h"
 
+#include "audio/effects.h"
 #include "audio/sound.h"
+#include "audio/wave_check.h"
 #include "platform/accessibility.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
@@ -13,6 +15,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -480,13 +483,34 @@ void TSetupDialog::MaskViewPaintMouseUp(Qt::MouseButton button, int x, int y)
     }
 }
 
-void TSetupDialog::PlayBtnClick(int row) { sndPlaySoundA(Edit(row)->text(), SND_ASYNC); }
+void TSetupDialog::PlayBtnClick(int row)
+{
+    const QString name = Edit(row)->text();
+    sndPlaySoundA(name, SND_ASYNC);
+    // The beep has stood in; a file that is there but cannot be played is
+    // named, since the player asked to hear just that file. A missing one
+    // gives the beep alone, as in the game.
+    if (name.isEmpty() || !QFileInfo::exists(name))
+        return;
+    const TWaveFile wave = ReadWaveFile(name);
+    if (!wave.Ok())
+        Application->ShowException(wave.Error);
+    else if (!Audio::LastEffectError().isEmpty())
+        Application->ShowException(Audio::LastEffectError());
+}
 
 void TSetupDialog::ChangeBtnClick(int row)
 {
     const QString file = OpenFile(QStringLiteral("Sound file(*.wav) (*.wav)"), Edit(row)->text(), QStringLiteral("wav"));
-    if (!file.isEmpty())
-        Edit(row)->setText(QDir::toNativeSeparators(file));
+    if (file.isEmpty())
+        return;
+    // A file the game would never play is not taken.
+    const TWaveFile wave = ReadWaveFile(file);
+    if (!wave.Ok()) {
+        Application->ShowException(wave.Error);
+        return;
+    }
+    Edit(row)->setText(QDir::toNativeSeparators(file));
 }
 
 void TSetupDialog::BackMusicBtnClick()

@@ -42,8 +42,14 @@ bool JpegComplete(const uchar* d, qint64 n)
         return true; // not ours to judge; the reader decides
     qint64 pos = 2;
     while (pos < n) {
-        if (d[pos] != 0xFF)
-            return false;
+        // The decoder skips stray bytes before a marker with a warning and
+        // decodes the picture whole; so does this walk.
+        if (d[pos] != 0xFF) {
+            const auto* ff = static_cast<const uchar*>(std::memchr(d + pos, 0xFF, size_t(n - pos)));
+            if (!ff)
+                return false;
+            pos = ff - d;
+        }
         while (pos < n && d[pos] == 0xFF)
             ++pos;
         if (pos >= n)
@@ -133,8 +139,12 @@ bool BmpComplete(const uchar* d, qint64 n)
     case 0: // plain rows
     case 3: // rows with bit fields
     case 6: {
+        // Width and bits are below 2^31 and 2^16, so the row fits in 64 bits;
+        // the product with the height need not, so it is never formed.
         const qint64 rowBytes = ((width * bits + 31) / 32) * 4;
-        return n - offset >= rowBytes * height;
+        if (rowBytes <= 0)
+            return true; // no bits per pixel: the reader refuses it
+        return (n - offset) / rowBytes >= height;
     }
     case 1: return RleComplete(d, n, offset, false);
     case 2: return RleComplete(d, n, offset, true);
@@ -154,8 +164,9 @@ bool SkipSubBlocks(const uchar* d, qint64 n, qint64& pos)
     return false;
 }
 
-// A GIF is whole when its blocks lead to the trailer, or end cleanly right
-// where it belongs after at least one image.
+// A GIF is whole as soon as its first image is: the reader shows that one
+// alone, so a missing trailer, a later frame cut short or bytes of no block
+// after it take nothing from the picture.
 bool GifComplete(const uchar* d, qint64 n)
 {
     if (n < 13 || std::memcmp(d, "GIF", 3) != 0)
@@ -163,11 +174,10 @@ bool GifComplete(const uchar* d, qint64 n)
     qint64 pos = 13;
     if (d[10] & 0x80)
         pos += 3 * (qint64(2) << (d[10] & 7));
-    bool image = false;
     while (pos < n) {
         const uchar block = d[pos++];
         if (block == 0x3B)
-            return true;
+            return true; // no image at all: the reader refuses it
         if (block == 0x21) {
             ++pos; // label
             if (!SkipSubBlocks(d, n, pos))
@@ -180,14 +190,12 @@ bool GifComplete(const uchar* d, qint64 n)
             if (flags & 0x80)
                 pos += 3 * (qint64(2) << (flags & 7));
             ++pos; // code size
-            if (!SkipSubBlocks(d, n, pos))
-                return false;
-            image = true;
+            return SkipSubBlocks(d, n, pos) && pos <= n;
         } else {
             return false;
         }
     }
-    return image && pos == n;
+    return false;
 }
 
 } // namespace
@@ -225,6 +233,9 @@ TOwnPicture LoadOwnPicture(const QString& fileName)
         return fail(QStringLiteral("file not found"));
     if (info.isDir())
         return fail(QStringLiteral("it is a folder, not a file"));
+    // Opening a FIFO or a device would wait for a writer that never comes.
+    if (!info.isFile())
+        return fail(QStringLiteral("it is not a regular file"));
 
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))

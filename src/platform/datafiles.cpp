@@ -66,24 +66,46 @@ QString OwnFileIn(const QString& exeFolder, const QString& relative, const QStri
     return beside;
 }
 
-QStringList FindMovedOwnFiles(const std::vector<TStoredOwnFile>& stored, const QString& exeFolder,
-    const QString& relative, const TFileExists& exists)
+QStringList FindMovedOwnFiles(const std::vector<TStoredOwnFile>& stored, const QString& recordedExeFolder,
+    const QString& exeFolder, const QString& relative, const TFileExists& exists)
 {
-    // The folder of each path that names its own file and is gone, the
-    // empty string for any other.
-    QStringList staleFolders;
+    // Each path split into its folder and the own file it names, if any.
+    struct TSplit {
+        QString Folder; // key; empty when the path names no own file
+        QString Own;    // the own file's name as the game spells it
+    };
+    std::vector<TSplit> split;
     for (const TStoredOwnFile& file : stored) {
+        TSplit s;
         const QString last = LastPart(file.Path);
-        const bool stale = !file.Path.isEmpty() && last.compare(file.Name, Qt::CaseInsensitive) == 0
-            && !exists(file.Path);
-        staleFolders << (stale ? FolderKey(file.Path.left(file.Path.size() - last.size())) : QString());
+        for (const TStoredOwnFile& own : stored)
+            if (!file.Path.isEmpty() && last.compare(own.Name, Qt::CaseInsensitive) == 0) {
+                s.Folder = FolderKey(file.Path.left(file.Path.size() - last.size()));
+                s.Own = own.Name;
+                break;
+            }
+        split.push_back(s);
     }
+
+    // The folders the settings' own files were written in.
+    QStringList ownFolders;
+    if (!recordedExeFolder.isEmpty()) {
+        ownFolders << FolderKey(recordedExeFolder)
+                   << FolderKey(InstalledDataFolder(QDir::fromNativeSeparators(recordedExeFolder), relative));
+    } else {
+        // Nothing recorded: only the game's own untouched defaults, all gone.
+        bool defaults = !stored.empty();
+        for (std::size_t i = 0; i < stored.size() && defaults; ++i)
+            defaults = split[i].Own == stored[i].Name && split[i].Folder == split[0].Folder && !exists(stored[i].Path);
+        if (defaults)
+            ownFolders << split[0].Folder;
+    }
+
     QStringList loaded;
     for (std::size_t i = 0; i < stored.size(); ++i) {
-        const QString& folder = staleFolders[qsizetype(i)];
         QString path = stored[i].Path;
-        if (!folder.isEmpty() && staleFolders.count(folder) >= 2) {
-            const QString current = OwnFileIn(exeFolder, relative, stored[i].Name, exists);
+        if (!split[i].Folder.isEmpty() && ownFolders.contains(split[i].Folder) && !exists(path)) {
+            const QString current = OwnFileIn(exeFolder, relative, split[i].Own, exists);
             if (exists(current))
                 path = current;
         }
@@ -96,7 +118,9 @@ QString DataFromExe() { return QStringLiteral(QUILTRA_DATA_FROM_EXE); }
 
 QString OwnFile(const QString& name) { return OwnFileIn(ExeFolder(), DataFromExe(), name, ExistsOnDisk); }
 
-QStringList FindMovedOwnFiles(const std::vector<TStoredOwnFile>& stored)
+QStringList FindMovedOwnFiles(const std::vector<TStoredOwnFile>& stored, const QString& recordedExeFolder)
 {
-    return FindMovedOwnFiles(stored, ExeFolder(), DataFromExe(), ExistsOnDisk);
+    return FindMovedOwnFiles(stored, recordedExeFolder, ExeFolder(), DataFromExe(), ExistsOnDisk);
 }
+
+QString GameFolder() { return WithSeparator(ExeFolder()); }

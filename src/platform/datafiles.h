@@ -28,17 +28,24 @@ struct TStoredOwnFile {
     QString Name; // the own file it defaults to, "press.wav"
 };
 
-// The stored paths as they are to be loaded. A path that names its own file
-// in a folder where it no longer is, a folder that the settings name for at
-// least two of the game's own files, is a path the game itself wrote before
-// it was moved or installed elsewhere: it is taken to the copy the game has
-// now. Every other path, the player's own choices among them, comes back
-// unchanged, and so does the stale path when the game has no copy either.
-QStringList FindMovedOwnFiles(const std::vector<TStoredOwnFile>& stored, const QString& exeFolder,
-    const QString& relative, const TFileExists& exists);
+// The stored paths as they are to be loaded. A stored path is mended only
+// when it provably named one of the game's own files: it lies in the folder
+// of the game that saved the settings (recordedExeFolder, stored beside them)
+// or in that game's installed data folder, it ends in an own file's name, it
+// is no longer there, and the game now has a copy of that file: it then
+// becomes that copy. Settings saved before the folder was recorded (an empty
+// recordedExeFolder) are mended only when every path is still exactly what
+// the game itself wrote, each own file under its own name in one folder, and
+// none of them is there. Every other path, the player's own choices among
+// them, comes back unchanged, whether its file is there or not.
+QStringList FindMovedOwnFiles(const std::vector<TStoredOwnFile>& stored, const QString& recordedExeFolder,
+    const QString& exeFolder, const QString& relative, const TFileExists& exists);
 
 // The same for the running program, from its own folder and the relative
 // path of its installed layout.
 QString DataFromExe();
 QString OwnFile(const QString& name);
-QStringList FindMovedOwnFiles(const std::vector<TStoredOwnFile>& stored);
+QStringList FindMovedOwnFiles(const std::vector<TStoredOwnFile>& stored, const QString& recordedExeFolder);
+// The folder to record beside the settings: the running game's own, with a
+// trailing separator.
+QString GameFolder();

@@ -20,6 +20,7 @@
 #include "play/drag_session.h"
 #include "play/drag_window.h"
 #include "play/view_form.h"
+#include "puzzle/grid_rules.h"
 #include "shell/button_art.h"
 #include "store/infobank.h"
 
@@ -373,7 +374,8 @@ void TMainForm::FormShow()
     // sample stays and nothing is said.
     if (!Infobank::BitmapFileName.isEmpty()) {
         TOwnPicture own = ReadUnderHourglass(*this, Infobank::BitmapFileName);
-        if (own.Ok())
+        const QSize grid = LevelGridOf(CheckedLevel(), own.Picture.size(), Infobank::UserDefineH, Infobank::UserDefineV);
+        if (own.Ok() && GridPlayable(own.Picture.size(), grid, Board.FGeometry))
             SetFittedBoxBitmap(std::move(own.Picture));
     }
     // A tune that failed to open has had its box at creation; playing it
@@ -559,18 +561,24 @@ void TMainForm::BackMusicNotify()
 
 void TMainForm::CmBasicClick()
 {
+    if (!LevelPlayableOrSay(0))
+        return;
     SetLevelChecked(CmBasic, BasicBtn);
     PostReset();
 }
 
 void TMainForm::CmMiddleClick()
 {
+    if (!LevelPlayableOrSay(1))
+        return;
     SetLevelChecked(CmMiddle, MiddleBtn);
     PostReset();
 }
 
 void TMainForm::CmAdvanceClick()
 {
+    if (!LevelPlayableOrSay(2))
+        return;
     SetLevelChecked(CmAdvance, AdvanceBtn);
     PostReset();
 }
@@ -609,6 +617,9 @@ bool TMainForm::OpenPictureFile(const QString& fileName)
         Application->ShowException(own.Error);
         return false;
     }
+    const QSize picture = own.Picture.size();
+    if (!GridPlayableOrSay(picture, LevelGridOf(CheckedLevel(), picture, Infobank::UserDefineH, Infobank::UserDefineV), fileName))
+        return false;
     SetFittedBoxBitmap(std::move(own.Picture));
     const QFileInfo file(fileName);
     Infobank::BitmapFileName = QDir::toNativeSeparators(file.absoluteFilePath());

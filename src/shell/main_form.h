@@ -242,6 +242,13 @@ private:
     void CreateClientArea();
     void NameControls();
     void SetLevelChecked(TMenuItem* item, TSpeedButton* button);
+    // Whether the picture can be played cut into that grid; if not, the
+    // error box says so (naming the file when given) and false comes back.
+    bool GridPlayableOrSay(QSize picture, QSize grid, const QString& file = {});
+    // The same for the current picture at a level; a refused level leaves
+    // the checked one shown on the tool buttons.
+    bool LevelPlayableOrSay(int level, int userCols = 0, int userRows = 0);
+    void ShowCheckedLevel();
     // The drag lives in its session; the handlers feed it and carry out
     // what it answers, mirroring its state into the drag fields.
     TDragSession& Drag();

@@ -5,12 +5,14 @@
 #include "platform/spinedit.h"
 #include "platform/gauge.h"
 #include "platform/tickcount.h"
+#include "puzzle/grid_rules.h"
 #include "shell/main_form.h"
 #include "store/infobank.h"
 #include "store/input_name.h"
 #include "store/record_dlg.h"
 #include "store/records.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -18,14 +20,40 @@
 
 QSize TMainForm::LevelGrid() const
 {
-    const bool upright = Board.FBoxBitmap.width() < Board.FBoxBitmap.height();
-    auto grid = [upright](int cols, int rows) { return upright ? QSize(rows, cols) : QSize(cols, rows); };
-    switch (CheckedLevel()) {
-    case 1: return grid(8, 6);
-    case 2: return grid(12, 9);
-    case 3: return QSize(Infobank::UserDefineH, Infobank::UserDefineV); // never exchanged
-    default: return grid(4, 3);
-    }
+    return LevelGridOf(CheckedLevel(), Board.FBoxBitmap.size(), Infobank::UserDefineH, Infobank::UserDefineV);
+}
+
+bool TMainForm::GridPlayableOrSay(QSize picture, QSize grid, const QString& file)
+{
+    if (GridPlayable(picture, grid, Board.FGeometry))
+        return true;
+    Application->ShowException(UnplayableGridText(picture, grid, Board.FGeometry, QDir::toNativeSeparators(file)));
+    return false;
+}
+
+bool TMainForm::LevelPlayableOrSay(int level, int userCols, int userRows)
+{
+    // Without a picture there is nothing to cut yet; Replay waits for one.
+    if (Board.FBoxBitmap.isNull())
+        return true;
+    const QSize picture = Board.FBoxBitmap.size();
+    if (GridPlayableOrSay(picture, LevelGridOf(level, picture, userCols, userRows)))
+        return true;
+    ShowCheckedLevel();
+    return false;
+}
+
+void TMainForm::ShowCheckedLevel()
+{
+    // Undoes the press of a level's tool button whose command was refused.
+    if (CmBasic->Checked())
+        BasicBtn->SetDown(true);
+    else if (CmMiddle->Checked())
+        MiddleBtn->SetDown(true);
+    else if (CmAdvance->Checked())
+        AdvanceBtn->SetDown(true);
+    else if (CmUser->Checked())
+        UserBtn->SetDown(true);
 }
 
 void TMainForm::CmResetClick()
@@ -34,6 +62,9 @@ void TMainForm::CmResetClick()
     // Without a picture (the start picture could not be read) there is
     // nothing to cut: the game keeps waiting for New picture.
     if (Board.FBoxBitmap.isNull())
+        return;
+    // Cells too small to play are never cut; the game under way goes on.
+    if (!GridPlayableOrSay(Board.FBoxBitmap.size(), LevelGrid()))
         return;
     TBusyCursor busy;
     FRunning = false;
@@ -139,8 +170,13 @@ void TMainForm::CmUserClick()
         dialog.HSpinEdit->SetValue(Infobank::UserDefineH);
         dialog.VSpinEdit->SetValue(Infobank::UserDefineV);
         if (dialog.exec() == QDialog::Accepted) {
-            Infobank::UserDefineH = dialog.HSpinEdit->Value();
-            Infobank::UserDefineV = dialog.VSpinEdit->Value();
+            const int cols = dialog.HSpinEdit->Value();
+            const int rows = dialog.VSpinEdit->Value();
+            // A grid refused for this picture is not kept either.
+            if (!LevelPlayableOrSay(3, cols, rows))
+                return;
+            Infobank::UserDefineH = cols;
+            Infobank::UserDefineV = rows;
             SetLevelChecked(CmUser, UserBtn);
             PostReset();
             return;
@@ -149,12 +185,5 @@ void TMainForm::CmUserClick()
         Application->ShowException(e);
     }
     // Undo the press of the tool button that may have opened the dialog.
-    if (CmBasic->Checked())
-        BasicBtn->SetDown(true);
-    else if (CmMiddle->Checked())
-        MiddleBtn->SetDown(true);
-    else if (CmAdvance->Checked())
-        AdvanceBtn->SetDown(true);
-    else if (CmUser->Checked())
-        UserBtn->SetDown(true);
+    ShowCheckedLevel();
 }

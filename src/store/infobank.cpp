@@ -106,10 +106,16 @@ void BringIntoRange()
     UserDefineV = std::clamp(UserDefineV, 2, 12);
 }
 
+// The folder of the game that saved the settings, read before the paths are
+// looked at; empty for settings saved before it was recorded.
+QString RecordedGameFolder;
+
 // The settings hold the game's own files as full paths. After the game has
 // been moved or installed elsewhere those paths name nothing, and every
 // start would report the missing files: such paths are taken to the copies
-// the game has now. The player's own files are left as they are.
+// the game has now. Only paths into the folder the saving game recorded are
+// the game's own; the player's files are left as they are, wherever they lie
+// and whether or not they can be reached today.
 void FindMovedOwnFiles()
 {
     const std::pair<QString*, const char*> files[] = { { &MusicBackground, "music.mid" },
@@ -118,7 +124,7 @@ void FindMovedOwnFiles()
     std::vector<TStoredOwnFile> stored;
     for (const auto& [setting, name] : files)
         stored.push_back({ *setting, QLatin1String(name) });
-    const QStringList loaded = ::FindMovedOwnFiles(stored);
+    const QStringList loaded = ::FindMovedOwnFiles(stored, RecordedGameFolder);
     for (std::size_t i = 0; i < stored.size(); ++i)
         *files[i].first = loaded[qsizetype(i)];
 }
@@ -161,6 +167,14 @@ void LoadSettings()
     TRegistry registry;
     if (!registry.OpenKey(QLatin1String(RegistryKey), false))
         return;
+    RecordedGameFolder.clear();
+    if (registry.ValueExists(QLatin1String(GameFolderValue))) {
+        try {
+            RecordedGameFolder = registry.ReadString(QLatin1String(GameFolderValue));
+        } catch (const ERegistryException&) {
+            // Unreadable: the settings are taken as saved before it existed.
+        }
+    }
     struct RangeOnExit {
         ~RangeOnExit()
         {
@@ -203,6 +217,9 @@ void SaveSettings()
         case TValueType::Bool: registry.WriteBool(value.Name, *value.Flag); break;
         }
     }
+    // Beside the values: where this game's own files are, so that the next
+    // load knows which stored paths were its own should it have moved.
+    registry.WriteString(QLatin1String(GameFolderValue), GameFolder());
 }
 
 TSettingsCopy CopySettings()

@@ -87,4 +87,10 @@ private:
 // The number of values that LoadSettings reads and SaveSettings writes.
 inline constexpr int ValueCount = 51;
 
+// Written by SaveSettings beside those values: the folder of the game that
+// saved them, with which LoadSettings tells the game's own file paths from
+// the player's (see FindMovedOwnFiles). Not a setting of the player's, so
+// neither in ValueCount nor in a TSettingsCopy.
+inline constexpr const char* GameFolderValue = "Game folder";
+
 } // namespace Infobank
