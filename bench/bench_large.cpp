@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QSettings>
@@ -123,23 +124,41 @@ struct TCopyBaseline {
     }
 };
 
-// Cut times of a fresh process: its first cut and its copy baseline.
+// A field of /proc/self/status in kB (VmHWM: the resident high-water mark).
+long StatusKB(const char* field)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field)) + 1).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// Cut times of a fresh process: its first cut, its copy baseline, and the
+// process's peak resident memory right after the cut.
 struct TFirstCut {
     double CutUs = -1;
     double CopyUs = -1;
+    double PeakMB = -1;
 };
 
-TFirstCut RunFirstCutProbe(int cols, int rows)
+TFirstCut RunFirstCutProbe(int cols, int rows, bool cold)
 {
     QProcess probe;
-    probe.start(QCoreApplication::applicationFilePath(), { "--first-cut", QString::number(cols), QString::number(rows) });
+    QStringList arguments { "--first-cut", QString::number(cols), QString::number(rows) };
+    if (cold)
+        arguments << "cold";
+    probe.start(QCoreApplication::applicationFilePath(), arguments);
     TFirstCut result;
     if (!probe.waitForFinished(120000) || probe.exitCode() != 0)
         return result;
     const QList<QByteArray> fields = probe.readAllStandardOutput().trimmed().split(' ');
-    if (fields.size() == 2) {
+    if (fields.size() == 3) {
         result.CutUs = fields[0].toDouble();
         result.CopyUs = fields[1].toDouble();
+        result.PeakMB = fields[2].toDouble();
     }
     return result;
 }
@@ -197,14 +216,17 @@ static void BM_LargeCopyBaseline(benchmark::State& state)
 BENCHMARK(BM_LargeCopyBaseline)->Apply(GridArgs);
 
 // The first cut of a fresh process, the picture already loaded as the game
-// loads it at start; the median of 7 processes. Its time is the first cut's.
+// loads it at start (third argument 0), or before the process has read any
+// picture at all (1); the median of 7 processes. Its time is the first cut's;
+// peak_MB is the process's resident high-water mark right after it.
 static void BM_LargeFirstCut(benchmark::State& state)
 {
     const int cols = int(state.range(0)), rows = int(state.range(1));
+    const bool cold = state.range(2) != 0;
     for (auto _ : state) {
         std::vector<TFirstCut> runs;
         for (int i = 0; i < 7; ++i)
-            runs.push_back(RunFirstCutProbe(cols, rows));
+            runs.push_back(RunFirstCutProbe(cols, rows, cold));
         std::sort(runs.begin(), runs.end(), [](const TFirstCut& a, const TFirstCut& b) { return a.CutUs / a.CopyUs < b.CutUs / b.CopyUs; });
         const TFirstCut& median = runs[runs.size() / 2];
         if (median.CutUs < 0) {
@@ -215,9 +237,12 @@ static void BM_LargeFirstCut(benchmark::State& state)
         state.counters["copy_ms"] = median.CopyUs / 1000;
         state.counters["x_copy"] = median.CutUs / median.CopyUs;
         state.counters["worst_x_copy"] = runs.back().CutUs / runs.back().CopyUs;
+        state.counters["peak_MB"] = median.PeakMB;
     }
 }
-BENCHMARK(BM_LargeFirstCut)->Apply(GridArgs)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_LargeFirstCut)
+    ->Args({ 4, 3, 0 })->Args({ 8, 6, 0 })->Args({ 12, 9, 0 })->Args({ 12, 12, 0 })->Args({ 4, 3, 1 })->Args({ 12, 12, 1 })
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // A full repaint of the play area at the largest board, 2600 x 1800 device
 // pixels, with every piece lying loose over it, and the one copy to the
@@ -314,13 +339,15 @@ static void BM_LargeDragMove(benchmark::State& state)
 }
 BENCHMARK(BM_LargeDragMove)->Args({ 12, 0 })->Args({ 144, 0 })->Args({ 12, 1 })->Args({ 144, 1 })->Unit(benchmark::kMicrosecond);
 
-// "--first-cut cols rows": in this fresh process, loads a picture as the game
-// does at start, cuts once at the largest board and prints the cut's time
-// and the best copy of its pieces' bytes, in microseconds.
+// "--first-cut cols rows [cold]": in this fresh process, loads a picture as
+// the game does at start (not when cold), cuts once at the largest board and
+// prints the cut's time and the best copy of its pieces' bytes, in
+// microseconds, and the peak resident memory after the cut in MB.
 bool FirstCutProbe(int argc, char** argv, int& exitCode)
 {
-    if (argc != 4 || std::strcmp(argv[1], "--first-cut") != 0)
+    if ((argc != 4 && argc != 5) || std::strcmp(argv[1], "--first-cut") != 0)
         return false;
+    const bool cold = argc == 5 && std::strcmp(argv[4], "cold") == 0;
     const int cols = std::atoi(argv[2]);
     const int rows = std::atoi(argv[3]);
     exitCode = 1;
@@ -330,13 +357,15 @@ bool FirstCutProbe(int argc, char** argv, int& exitCode)
     PrepareBoard(board, LargestBox(), cols, rows);
     // The game has read its start picture, a BMP, before the first cut: the
     // image readers are set up by then.
-    benchmark::DoNotOptimize(LoadBitmapResource(300));
+    if (!cold)
+        benchmark::DoNotOptimize(LoadBitmapResource(300));
     TRandom random;
     const auto start = Clock::now();
     GeneratePuzzle(&board, 0, random, QuietHooks());
     const double cut = MicrosecondsSince(start);
+    const double peak = StatusKB("VmHWM") / 1024.0;
     TCopyBaseline copy(board);
-    std::printf("%.1f %.1f\n", cut, copy.BestMicroseconds());
+    std::printf("%.1f %.1f %.1f\n", cut, copy.BestMicroseconds(), peak);
     exitCode = 0;
     return true;
 }
