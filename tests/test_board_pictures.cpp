@@ -255,6 +255,38 @@ private slots:
         QVERIFY(LargeSampleArt(100).isNull());
     }
 
+    void theGamesOwnStartPictureIsDrawnLarge()
+    {
+        const QString shipped = ExeFolder() + "Sample.bmp";
+        QVERIFY(QFile::exists(shipped));
+        QFile file(shipped);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        // An exact copy anywhere is still the game's own drawing; a file
+        // with one pixel changed is the player's, and only read.
+        QVERIFY(Files->Write("copy.bmp", bytes));
+        bytes[bytes.size() - 1] = char(bytes.at(bytes.size() - 1) ^ 1);
+        QVERIFY(Files->Write("changed.bmp", bytes));
+        for (const QString& name : { shipped, Files->Path("copy.bmp") }) {
+            // The classic box: exactly as any picture file.
+            QCOMPARE(LoadStartPicture(name, ClassicBox).Picture, LoadOwnPicture(name).Picture);
+            const TOwnPicture start = LoadStartPicture(name, LargestBox);
+            const TOwnPicture plain = LoadOwnPicture(name, LargestBox);
+            QVERIFY2(start.Ok(), qPrintable(start.Error));
+            QCOMPARE(start.Picture.size(), QSize(2000, 1505));
+            QCOMPARE(start.Picture.size(), plain.Picture.size());
+            QCOMPARE(start.Picture.format(), QImage::Format_RGB32);
+            QVERIFY(MeanEdgeStep(start.Picture) > 2.0 * MeanEdgeStep(plain.Picture));
+            QVERIFY(MeanDifference(start.Picture, plain.Picture) < 12.0);
+        }
+        const QString changed = Files->Path("changed.bmp");
+        QCOMPARE(LoadStartPicture(changed, LargestBox).Picture, LoadOwnPicture(changed, LargestBox).Picture);
+        // Errors are the loader's own.
+        const TOwnPicture missing = LoadStartPicture(Files->Path("none.bmp"), LargestBox);
+        QVERIFY(!missing.Ok());
+        QCOMPARE(missing.Error, LoadOwnPicture(Files->Path("none.bmp"), LargestBox).Error);
+    }
+
     void ownPicturesAreReadAtTheBoardsSize_data()
     {
         QTest::addColumn<QString>("format");

@@ -5,16 +5,41 @@
 #include "platform/errors.h"
 #include "platform/resources.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QImageReader>
 
-QImage LargeSampleArt(int id)
+namespace {
+
+// Whether the file holds exactly the start picture the game ships.
+bool IsOwnStartPicture(const QString& fileName)
 {
-    QImageReader reader(QStringLiteral(":/samples/%1.png").arg(id), "png");
+#ifdef QUILTRA_START_PICTURE_SHA256
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 16 * 1024 * 1024)
+        return false;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return false;
+    return hash.result().toHex() == QByteArray(QUILTRA_START_PICTURE_SHA256);
+#else
+    Q_UNUSED(fileName);
+    return false;
+#endif
+}
+
+QImage LargeArt(const QString& name)
+{
+    QImageReader reader(QStringLiteral(":/samples/%1.png").arg(name), "png");
     QImage art = reader.read();
     if (art.isNull())
         return {};
     return art.convertToFormat(QImage::Format_RGB32);
 }
+
+} // namespace
+
+QImage LargeSampleArt(int id) { return LargeArt(QString::number(id)); }
 
 QImage SamplePicture(int id, QSize box)
 {
@@ -33,4 +58,21 @@ QImage SamplePicture(int id, QSize box)
     // The large drawing has the classic one's proportions exactly, so it fits
     // to the same size; it is stretched to that size all the same.
     return large.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+TOwnPicture LoadStartPicture(const QString& fileName, QSize box)
+{
+    TOwnPicture own = LoadOwnPicture(fileName, box);
+    if (!own.Ok() || box == ClassicBox)
+        return own;
+    const QSize shown = own.Picture.size();
+    const bool enlarged = shown.width() > own.Decoded.width() || shown.height() > own.Decoded.height();
+    if (!enlarged || !IsOwnStartPicture(fileName))
+        return own;
+    const QImage large = LargeArt(QStringLiteral("Sample"));
+    // The drawing must be the file's, proportions and all.
+    if (large.isNull() || large.size() != own.Decoded * LargeSampleScale)
+        return own;
+    own.Picture = large.size() == shown ? large : large.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return own;
 }

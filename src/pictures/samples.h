@@ -8,8 +8,11 @@
 // than the classic picture gets the large drawing brought down to its size,
 // never the classic one blown up.
 
+#include "pictures/own_picture.h"
+
 #include <QImage>
 #include <QSize>
+#include <QString>
 
 // How many times the classic size the large drawings are.
 inline constexpr int LargeSampleScale = 5;
@@ -24,3 +27,10 @@ QImage LargeSampleArt(int id);
 // from the classic bitmap after all. Raises EInvalidGraphic for an id that is
 // no sample or a box without pixels.
 QImage SamplePicture(int id, QSize box);
+
+// The start picture file read for a board of this box, as LoadOwnPicture
+// reads it; but when the file is the game's own start picture (byte for byte
+// the one it ships) and the box wants it larger than it is, the picture is
+// made from the same drawing five times as large instead of enlarged. The
+// classic box always gets the file as LoadOwnPicture gives it.
+TOwnPicture LoadStartPicture(const QString& fileName, QSize box);
