@@ -212,6 +212,11 @@ private slots:
         QFETCH(int, id);
         const QImage classic = LoadBitmapResource(id);
         QCOMPARE(SamplePicture(id, ClassicBox), FitPicture(classic));
+        // Fitted again the classic size would grow a pixel: the classic box
+        // must be fitted from the classic bitmap once, never from a fitted
+        // or a large picture.
+        QCOMPARE(FittedSize(499, 376), QSize(500, 376));
+        QCOMPARE(FittedSize(classic.width() * LargeSampleScale, classic.height() * LargeSampleScale).width(), 500);
         // A box no larger than the bitmap needs is served by it too.
         QCOMPARE(SamplePicture(id, QSize(400, 320)), FitPicture(classic, QSize(400, 320)));
         QCOMPARE(SamplePicture(id, QSize(200, 200)), FitPicture(classic, QSize(200, 200)));
@@ -285,6 +290,25 @@ private slots:
         const TOwnPicture missing = LoadStartPicture(Files->Path("none.bmp"), LargestBox);
         QVERIFY(!missing.Ok());
         QCOMPARE(missing.Error, LoadOwnPicture(Files->Path("none.bmp"), LargestBox).Error);
+    }
+
+    void thumbnailsAreMadeAtTheScreensPixels_data() { samplesAtTheClassicSizeAreAsBefore_data(); }
+
+    void thumbnailsAreMadeAtTheScreensPixels()
+    {
+        QFETCH(int, id);
+        const QImage classic = LoadBitmapResource(id);
+        const QSize logical = ThumbnailSize(classic.width(), classic.height());
+        QCOMPARE(MakeThumbnail(classic, 1.0), MakeThumbnail(classic));
+        QCOMPARE(MakeThumbnail(classic, qQNaN()), MakeThumbnail(classic));
+        for (const double ratio : { 1.25, 1.5, 2.0, 3.0 }) {
+            const QImage thumbnail = MakeThumbnail(classic, ratio);
+            QCOMPARE(thumbnail.devicePixelRatio(), ratio);
+            QCOMPARE(thumbnail.size(), QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
+            // Drawn at the screen's pixels: sharper than the 1x one enlarged.
+            const QImage blown = MakeThumbnail(classic).scaled(thumbnail.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            QVERIFY(MeanEdgeStep(thumbnail) > 1.1 * MeanEdgeStep(blown));
+        }
     }
 
     void ownPicturesAreReadAtTheBoardsSize_data()

@@ -23,7 +23,8 @@ inline constexpr QSize ClassicBox(500, 400);
 QSize FittedSize(int pw, int ph, QSize box);
 
 // The picture stretched to its fitted size, 32 bits per pixel; in the
-// classic box, or in the given one. A picture already of its fitted size is
-// only converted, so fitting twice changes nothing.
+// classic box, or in the given one. In any other box than the classic one a
+// fitted picture fits to its own size again; the classic sizes do not (499 x
+// 376 fitted again is 500 x 376), so a fitted picture is never fitted twice.
 QImage FitPicture(const QImage& picture);
 QImage FitPicture(const QImage& picture, QSize box);
