@@ -179,11 +179,12 @@ void SpreadLoose(TBoard& board, int w, int h)
 
 // A new puzzle at the largest board: records, edges, cutting, shuffle and
 // turns, cut after cut in one process. x_copy: the time of one cut over the
-// best memcpy of the pieces' bytes into mapped memory.
+// best memcpy of the pieces' bytes into mapped memory. For comparison, the
+// classic board (a 4:3 picture at 500 x 375) as BM_ClassicCut.
 static void BM_LargeCut(benchmark::State& state)
 {
     TBoard board;
-    PrepareBoard(board, LargestBox(), int(state.range(0)), int(state.range(1)));
+    PrepareBoard(board, state.range(2) ? ClassicBox : LargestBox(), int(state.range(0)), int(state.range(1)));
     TRandom random;
     const TGenerateHooks hooks = QuietHooks();
     double total = 0;
@@ -199,7 +200,8 @@ static void BM_LargeCut(benchmark::State& state)
     state.counters["copy_ms"] = copyUs / 1000;
     state.counters["x_copy"] = total / double(state.iterations()) / copyUs;
 }
-BENCHMARK(BM_LargeCut)->Apply(GridArgs);
+BENCHMARK(BM_LargeCut)->Args({ 4, 3, 0 })->Args({ 8, 6, 0 })->Args({ 12, 9, 0 })->Args({ 12, 12, 0 })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeCut)->Name("BM_ClassicCut")->Args({ 4, 3, 1 })->Args({ 8, 6, 1 })->Args({ 12, 9, 1 })->Args({ 12, 12, 1 })->Unit(benchmark::kMicrosecond);
 
 // The baseline alone: the pieces' bytes copied into memory already mapped.
 static void BM_LargeCopyBaseline(benchmark::State& state)
