@@ -109,9 +109,28 @@ QSize FittedSize(int pw, int ph)
     return QSize(TruncatedQuotient(pw, scale), TruncatedQuotient(ph, scale));
 }
 
-QImage FitPicture(const QImage& picture)
+QSize FittedSize(int pw, int ph, QSize box)
 {
-    const QSize size = FittedSize(picture.width(), picture.height());
+    // The classic box keeps its extended-precision sizes, which every saved
+    // game and high score of it was played at.
+    if (box == ClassicBox)
+        return FittedSize(pw, ph);
+    if (pw <= 0 || ph <= 0)
+        throw EInvalidGraphic(QStringLiteral("The picture has no pixels (%1 x %2)").arg(pw).arg(ph));
+    if (box.width() <= 0 || box.height() <= 0)
+        throw EInvalidGraphic(QStringLiteral("The board has no pixels (%1 x %2)").arg(box.width()).arg(box.height()));
+    // pw / bw against ph / bh, compared crosswise: below 2^31 * 2^31, exact.
+    const qint64 bw = box.width(), bh = box.height();
+    if (qint64(pw) * bh >= qint64(ph) * bw)
+        return QSize(int(bw), int(qint64(ph) * bw / pw));
+    return QSize(int(qint64(pw) * bh / ph), int(bh));
+}
+
+QImage FitPicture(const QImage& picture) { return FitPicture(picture, ClassicBox); }
+
+QImage FitPicture(const QImage& picture, QSize box)
+{
+    const QSize size = FittedSize(picture.width(), picture.height(), box);
     if (size.width() <= 0 || size.height() <= 0)
         throw EInvalidGraphic(QStringLiteral("The picture is too narrow to be used (%1 x %2)")
                                   .arg(picture.width())

@@ -220,14 +220,16 @@ QStringList PictureNameFilters()
     return { QStringLiteral("圖片檔 (%1)").arg(patterns.join(QLatin1Char(' '))), QStringLiteral("所有檔案 (*)") };
 }
 
-TOwnPicture LoadOwnPicture(const QString& fileName)
+TOwnPicture LoadOwnPicture(const QString& fileName) { return LoadOwnPicture(fileName, ClassicBox); }
+
+TOwnPicture LoadOwnPicture(const QString& fileName, QSize box)
 {
     const QString shown = QDir::toNativeSeparators(fileName);
     auto fail = [&shown](const QString& why) {
-        return TOwnPicture { {}, QStringLiteral("Cannot use picture \"%1\": %2").arg(shown, why) };
+        return TOwnPicture { {}, QStringLiteral("Cannot use picture \"%1\": %2").arg(shown, why), {} };
     };
     if (fileName.isEmpty())
-        return { {}, QStringLiteral("No picture file named") };
+        return { {}, QStringLiteral("No picture file named"), {} };
     const QFileInfo info(fileName);
     if (!info.exists())
         return fail(QStringLiteral("file not found"));
@@ -262,7 +264,7 @@ TOwnPicture LoadOwnPicture(const QString& fileName)
     QSize fitted;
     if (upright.width() > 0 && upright.height() > 0) {
         try {
-            fitted = FittedSize(upright.width(), upright.height());
+            fitted = FittedSize(upright.width(), upright.height(), box);
         } catch (const std::exception&) {
         }
         if (fitted.width() <= 0 || fitted.height() <= 0)
@@ -282,10 +284,13 @@ TOwnPicture LoadOwnPicture(const QString& fileName)
             return fail(QStringLiteral("%1 x %2 pixels is too large to be read").arg(upright.width()).arg(upright.height()));
         return fail(reader.errorString());
     }
+    // What the reader was asked for, upright: a large photo never more.
+    const QSize asked = reader.scaledSize().isValid() ? reader.scaledSize() : stored;
+    const QSize decoded = turned ? asked.transposed() : asked;
     if (scaled)
-        return { image.convertToFormat(QImage::Format_RGB32), {} };
+        return { image.convertToFormat(QImage::Format_RGB32), {}, decoded };
     try {
-        return { FitPicture(image), {} };
+        return { FitPicture(image, box), {}, decoded };
     } catch (const std::exception&) {
         return fail(QStringLiteral("%1 x %2 pixels is too narrow to be used").arg(image.width()).arg(image.height()));
     }

@@ -31,6 +31,17 @@ QImage MakeThumbnail(const QImage& picture)
     return picture.convertToFormat(QImage::Format_RGB32).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+QImage MakeThumbnail(const QImage& picture, double devicePixelRatio)
+{
+    const QSize size = ThumbnailSize(picture.width(), picture.height());
+    if (size.isEmpty() || !(devicePixelRatio > 1.0) || devicePixelRatio > 16.0)
+        return MakeThumbnail(picture);
+    const QSize device(qRound(size.width() * devicePixelRatio), qRound(size.height() * devicePixelRatio));
+    QImage thumbnail = picture.convertToFormat(QImage::Format_RGB32).scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    thumbnail.setDevicePixelRatio(devicePixelRatio);
+    return thumbnail;
+}
+
 namespace {
 
 // What each sample shows, for a screen reader: the buttons carry only the
@@ -95,7 +106,7 @@ void TSelSampDlg::showEvent(QShowEvent* event)
 void TSelSampDlg::FormShow()
 {
     for (int id = FirstSampleId; id < FirstSampleId + SampleCount; ++id) {
-        const QImage thumbnail = MakeThumbnail(LoadBitmapResource(id));
+        const QImage thumbnail = MakeThumbnail(LoadBitmapResource(id), devicePixelRatioF());
         Buttons(id - FirstSampleId)->setIcon(QIcon(QPixmap::fromImage(thumbnail)));
     }
 }

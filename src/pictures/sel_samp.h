@@ -15,6 +15,10 @@ inline constexpr int SampleCount = 5;
 QSize ThumbnailSize(int w, int h);
 // The picture stretched to its thumbnail size.
 QImage MakeThumbnail(const QImage& picture);
+// The same for a screen of that scale: the thumbnail's size in logical
+// pixels, its pixels the screen's own (the 400 x 301 samples have enough
+// of them up to 3.5x). At 1x exactly MakeThumbnail(picture).
+QImage MakeThumbnail(const QImage& picture, double devicePixelRatio);
 
 class TSelSampDlg : public QDialog {
     Q_OBJECT

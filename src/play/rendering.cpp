@@ -4,6 +4,10 @@
 #include "platform/resources.h"
 
 #include <algorithm>
+#include <climits>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,6 +44,60 @@ void FlatSpan(quint32* __restrict d, const quint32* __restrict m, const quint32*
 {
     for (int i = 0; i < n; ++i)
         d[i] = (d[i] & ~m[i]) | s[i] | Opaque;
+}
+
+// Where in each row a piece can change the pixels below it. A pixel whose
+// mask and image are both black in colour (a cut piece's corners beyond its
+// tabs) leaves an opaque surface as it was, whichever way it is drawn; and
+// the shadow, one pixel down and right, only comes from mask pixels that are
+// white. So a paint need only visit, per row, the columns from the first to
+// the last pixel that can change anything: on a large board that spares half
+// of every piece's bytes.
+struct TLiveRows {
+    // Per row, [first, end) of the pixels with colour in mask or image, and of
+    // those with colour in the mask alone; first >= end when there are none.
+    std::vector<std::pair<int, int>> Drawn;
+    std::vector<std::pair<int, int>> Shadow;
+};
+
+constexpr quint32 Colour = 0x00FFFFFFu;
+
+std::pair<int, int> ColouredRun(const quint32* a, const quint32* b, int n)
+{
+    int first = 0;
+    while (first < n && ((a[first] | b[first]) & Colour) == 0)
+        ++first;
+    int end = n;
+    while (end > first && ((a[end - 1] | b[end - 1]) & Colour) == 0)
+        --end;
+    return { first, end };
+}
+
+// The rows are worked out once per piece bitmap and kept. A QImage's cache
+// key changes whenever its pixels may have been written, and is never given
+// to another, so a key that is found still describes the same pixels. Paints
+// run on one thread; the table is per thread all the same.
+const TLiveRows& LiveRowsOf(const QImage& image, const QImage& mask)
+{
+    thread_local std::map<std::pair<qint64, qint64>, TLiveRows> known;
+    const std::pair<qint64, qint64> key { image.cacheKey(), mask.cacheKey() };
+    if (auto found = known.find(key); found != known.end())
+        return found->second;
+    // Turned pieces leave their old bitmaps' rows behind: forget them all
+    // now and then rather than track each.
+    if (known.size() >= 4096)
+        known.clear();
+    TLiveRows& rows = known[key];
+    const int w = image.width();
+    const int h = image.height();
+    rows.Drawn.resize(size_t(h));
+    rows.Shadow.resize(size_t(h));
+    for (int j = 0; j < h; ++j) {
+        const quint32* m = Row(mask, j);
+        rows.Drawn[size_t(j)] = ColouredRun(m, Row(image, j), w);
+        rows.Shadow[size_t(j)] = ColouredRun(m, m, w);
+    }
+    return rows;
 }
 
 } // namespace
@@ -81,10 +139,15 @@ void DrawFlat(QImage& dst, int x, int y, const TPieceInfo& piece)
     const QRect area = QRect(x, y, image.width(), image.height()).intersected(dst.rect());
     if (area.isEmpty() || mask.size() != image.size())
         return;
+    const TLiveRows& live = LiveRowsOf(image, mask);
     for (int row = area.top(); row <= area.bottom(); ++row) {
-        auto* d = reinterpret_cast<quint32*>(dst.scanLine(row));
-        const int i = area.left() - x;
-        FlatSpan(d + area.left(), Row(mask, row - y) + i, Row(image, row - y) + i, area.width());
+        const int j = row - y;
+        const int i0 = std::max(area.left() - x, live.Drawn[size_t(j)].first);
+        const int i1 = std::min(area.right() + 1 - x, live.Drawn[size_t(j)].second);
+        if (i0 >= i1)
+            continue;
+        auto* d = reinterpret_cast<quint32*>(dst.scanLine(row)) + x;
+        FlatSpan(d + i0, Row(mask, j) + i0, Row(image, j) + i0, i1 - i0);
     }
 }
 
@@ -109,11 +172,26 @@ void DrawRaised(QImage& dst, int x, int y, const TPieceInfo& piece)
     const qsizetype stride = image.bytesPerLine();
     const qsizetype maskStride = mask.bytesPerLine();
     auto maskRow = [&](int j) { return reinterpret_cast<const quint32*>(maskBits + j * maskStride); };
-    const int i0 = area.left() - x;
-    const int i1 = area.right() - x + 1; // exclusive
+    const TLiveRows& live = LiveRowsOf(image, mask);
     for (int row = area.top(); row <= area.bottom(); ++row) {
         quint32* d = reinterpret_cast<quint32*>(dstBits + row * dstStride) + x;
         const int j = row - y;
+        // The columns this row can change: its own coloured run, and the
+        // shadow of the run above, one pixel to the right.
+        int first = INT_MAX;
+        int end = INT_MIN;
+        if (j < h && live.Drawn[size_t(j)].first < live.Drawn[size_t(j)].second) {
+            first = live.Drawn[size_t(j)].first;
+            end = live.Drawn[size_t(j)].second;
+        }
+        if (j > 0 && live.Shadow[size_t(j - 1)].first < live.Shadow[size_t(j - 1)].second) {
+            first = std::min(first, live.Shadow[size_t(j - 1)].first + 1);
+            end = std::max(end, live.Shadow[size_t(j - 1)].second + 1);
+        }
+        const int i0 = std::max(area.left() - x, first);
+        const int i1 = std::min(area.right() - x + 1, end); // exclusive
+        if (i0 >= i1)
+            continue;
         if (j == h) {
             // Below the image only the shadow of its last mask row.
             const quint32* shadow = maskRow(h - 1);
@@ -135,9 +213,9 @@ void DrawRaised(QImage& dst, int x, int y, const TPieceInfo& piece)
             i = 1;
         }
         // The bulk of the piece: no edge cases, no branches.
-        const int end = std::min(i1, w);
-        if (i < end)
-            RaisedSpan(d + i, m + i, shadow + i - 1, s + i, end - i);
+        const int bulkEnd = std::min(i1, w);
+        if (i < bulkEnd)
+            RaisedSpan(d + i, m + i, shadow + i - 1, s + i, bulkEnd - i);
         if (i1 > w)
             d[w] = (d[w] & ~shadow[w - 1]) | Opaque;
     }

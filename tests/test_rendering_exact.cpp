@@ -1,0 +1,172 @@
+// Flat and raised pieces are drawn exactly as the plain per-pixel rules say,
+// however a paint skips the parts of a piece that cannot change anything:
+// cut pieces, odd hand-made ones and pieces whose bitmaps change in place.
+
+#include "platform/bitmap.h"
+#include "play/rendering.h"
+#include "puzzle/generate.h"
+#include "puzzle_fixture.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+constexpr quint32 Opaque = 0xFF000000u;
+
+quint32 At(const QImage& image, int i, int j) { return reinterpret_cast<const quint32*>(image.constScanLine(j))[i]; }
+
+// The rules, pixel by pixel, with nothing skipped.
+void ReferenceFlat(QImage& dst, int x, int y, const TPieceInfo& piece)
+{
+    for (int j = 0; j < piece.Image.height(); ++j)
+        for (int i = 0; i < piece.Image.width(); ++i) {
+            if (!dst.rect().contains(x + i, y + j))
+                continue;
+            auto* d = reinterpret_cast<quint32*>(dst.scanLine(y + j)) + x + i;
+            *d = (*d & ~At(piece.Mask, i, j)) | At(piece.Image, i, j) | Opaque;
+        }
+}
+
+void ReferenceRaised(QImage& dst, int x, int y, const TPieceInfo& piece)
+{
+    const int w = piece.Image.width(), h = piece.Image.height();
+    for (int j = 0; j <= h; ++j)
+        for (int i = 0; i <= w; ++i) {
+            if (!dst.rect().contains(x + i, y + j))
+                continue;
+            auto* d = reinterpret_cast<quint32*>(dst.scanLine(y + j)) + x + i;
+            if (j == h) {
+                if (i > 0)
+                    *d = (*d & ~At(piece.Mask, i - 1, h - 1)) | Opaque;
+            } else if (i == w) {
+                if (j > 0)
+                    *d = (*d & ~At(piece.Mask, w - 1, j - 1)) | Opaque;
+            } else if (i == 0 || j == 0) {
+                *d = *d | At(piece.Mask, i, j) | At(piece.Image, i, j);
+            } else {
+                *d = ((*d | At(piece.Mask, i, j)) & ~At(piece.Mask, i - 1, j - 1)) | At(piece.Image, i, j) | Opaque;
+            }
+        }
+}
+
+// An opaque surface of noise, as a textured background is.
+QImage Surface(int w, int h, quint32 seed)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] = random.generate() | Opaque;
+    }
+    return image;
+}
+
+// Every piece of a real cut, turned at random, on a small picture.
+std::vector<TPieceInfo> CutPieces(int maskModal)
+{
+    TBoard board = BoardOf(NumberedPicture(157, 113), 5, 4);
+    TRandom random;
+    TGenerateHooks hooks;
+    hooks.Clock = [] { return uint32_t(99); };
+    GeneratePuzzle(&board, maskModal, random, hooks);
+    return board.FPieces;
+}
+
+// Odd pieces no cut makes: colour in the image where the mask is black, a
+// mask with holes and stray pixels, all-black rows, a one-pixel piece.
+std::vector<TPieceInfo> OddPieces()
+{
+    std::vector<TPieceInfo> pieces;
+    QRandomGenerator random(7);
+    for (const QSize size : { QSize(1, 1), QSize(9, 5), QSize(23, 31), QSize(40, 2) }) {
+        TPieceInfo piece;
+        piece.Image = QImage(size, QImage::Format_RGB32);
+        piece.Mask = QImage(size, QImage::Format_RGB32);
+        for (int j = 0; j < size.height(); ++j)
+            for (int i = 0; i < size.width(); ++i) {
+                const bool blackRow = j % 4 == 3;
+                const quint32 r = random.generate();
+                piece.Mask.setPixel(i, j, !blackRow && (r & 3) ? clWhitePixel : clBlackPixel);
+                piece.Image.setPixel(i, j, blackRow ? clBlackPixel : ((r & 12) ? random.generate() | Opaque : clBlackPixel));
+            }
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
+} // namespace
+
+class TestRenderingExact : public QObject {
+    Q_OBJECT
+
+    void CompareEverywhere(const std::vector<TPieceInfo>& pieces)
+    {
+        quint32 seed = 1;
+        for (const TPieceInfo& piece : pieces) {
+            const int w = piece.Image.width(), h = piece.Image.height();
+            // Inside, and cut off at each edge and corner of the surface.
+            const QSize surface(2 * w + 6, 2 * h + 6);
+            const QPoint places[] = { { 3, 3 }, { -w / 2, 4 }, { 5, -h / 2 }, { w + 6 - w / 3, h + 6 - h / 3 },
+                { -w / 2, -h / 2 }, { 2 * w + 5, 2 * h + 5 } };
+            for (const QPoint at : places) {
+                QImage got = Surface(surface.width(), surface.height(), ++seed);
+                QImage want = got.copy();
+                DrawRaised(got, at.x(), at.y(), piece);
+                ReferenceRaised(want, at.x(), at.y(), piece);
+                QVERIFY2(got == want, qPrintable(QStringLiteral("raised %1 x %2 at %3, %4").arg(w).arg(h).arg(at.x()).arg(at.y())));
+                got = Surface(surface.width(), surface.height(), ++seed);
+                want = got.copy();
+                DrawFlat(got, at.x(), at.y(), piece);
+                ReferenceFlat(want, at.x(), at.y(), piece);
+                QVERIFY2(got == want, qPrintable(QStringLiteral("flat %1 x %2 at %3, %4").arg(w).arg(h).arg(at.x()).arg(at.y())));
+            }
+        }
+    }
+
+private slots:
+    void cutPiecesAreDrawnByTheRules_data()
+    {
+        QTest::addColumn<int>("maskModal");
+        for (int set = 0; set < 4; ++set)
+            QTest::addRow("mask set %d", set) << set;
+    }
+
+    void cutPiecesAreDrawnByTheRules()
+    {
+        QFETCH(int, maskModal);
+        CompareEverywhere(CutPieces(maskModal));
+    }
+
+    void oddPiecesAreDrawnByTheRules() { CompareEverywhere(OddPieces()); }
+
+    void aBitmapChangedInPlaceIsDrawnAsItIsNow()
+    {
+        // Drawn once, so whatever a paint learns of the piece is known; then
+        // a corner that was black gets colour in the same bitmaps.
+        TPieceInfo piece = OddPieces()[2];
+        for (int j = 0; j < piece.Image.height(); ++j)
+            for (int i = 0; i < piece.Image.width(); ++i) {
+                piece.Image.setPixel(i, j, clBlackPixel);
+                piece.Mask.setPixel(i, j, clBlackPixel);
+            }
+        QImage got = Surface(60, 60, 11);
+        DrawRaised(got, 5, 5, piece);
+        DrawFlat(got, 5, 5, piece);
+        const QImage copy = piece.Image; // shared: the write below detaches
+        piece.Image.setPixel(0, 0, 0xFF123456u);
+        piece.Mask.setPixel(piece.Mask.width() - 1, piece.Mask.height() - 1, clWhitePixel);
+        QImage want = got.copy();
+        DrawRaised(got, 5, 5, piece);
+        ReferenceRaised(want, 5, 5, piece);
+        QCOMPARE(got, want);
+        DrawFlat(got, 5, 5, piece);
+        ReferenceFlat(want, 5, 5, piece);
+        QCOMPARE(got, want);
+        QCOMPARE(copy.pixel(0, 0), clBlackPixel);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRenderingExact)
+#include "test_rendering_exact.moc"
