@@ -1,5 +1,5 @@
 #pragma once
-// The preferences: the mask set for the next cut, the background music, the
+// The preferences: the mask set and the board size for the next cut, the background music, the
 // play area's and the drawer's colour or texture, the six effect files. The
 // settings are saved on opening and a copy of them is kept in memory, which
 // Cancel puts back.
@@ -19,6 +19,7 @@ class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QButtonGroup;
+class QComboBox;
 class TPaintBox;
 
 class TSetupDialog : public QDialog {
@@ -28,6 +29,9 @@ public:
 
     QLabel* Label7 = nullptr;
     QScrollArea* MaskScrollBox = nullptr;
+    // The board the next cut is made on, one of TBoardSize.
+    QLabel* BoardSizeLabel = nullptr;
+    QComboBox* BoardSizeBox = nullptr;
     TPaintBox* MaskViewPaint = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QLineEdit* BackMusicEdit = nullptr;

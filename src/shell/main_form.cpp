@@ -335,16 +335,17 @@ void TMainForm::FormCreate()
 void TMainForm::FormShow()
 {
     try {
-        SetBoxBitmap(LoadPictureFile(StartPictureFile()));
+        SetPictureSource(TPictureSource::FromFile(StartPictureFile()));
     } catch (const std::exception& e) {
         Application->ShowException(e);
     }
     // The player's own picture replaces the sample; if it cannot be used the
     // sample stays and nothing is said.
     if (!Infobank::BitmapFileName.isEmpty()) {
-        TOwnPicture own = LoadOwnPicture(Infobank::BitmapFileName);
-        if (own.Ok())
-            SetFittedBoxBitmap(std::move(own.Picture));
+        try {
+            SetPictureSource(TPictureSource::FromOwnFile(Infobank::BitmapFileName));
+        } catch (const std::exception&) {
+        }
     }
     // A tune that failed to open has had its box at creation; playing it
     // here would only say the same thing again in other words.
@@ -554,7 +555,7 @@ void TMainForm::CmNewClick()
     if (dialog.FSampleID < 0)
         return;
     try {
-        SetBoxBitmap(LoadBitmapResource(dialog.FSampleID));
+        SetPictureSource(TPictureSource::FromResource(dialog.FSampleID));
     } catch (const std::exception& e) {
         Application->ShowException(e);
     }
@@ -566,12 +567,12 @@ bool TMainForm::OpenPictureFile(const QString& fileName)
 {
     // A drop comes from the queue; no drag of ours may be in its way.
     CancelDrag();
-    TOwnPicture own = LoadOwnPicture(fileName);
-    if (!own.Ok()) {
-        Application->ShowException(own.Error);
+    try {
+        SetPictureSource(TPictureSource::FromOwnFile(fileName));
+    } catch (const std::exception& e) {
+        Application->ShowException(e);
         return false;
     }
-    SetFittedBoxBitmap(std::move(own.Picture));
     const QFileInfo file(fileName);
     Infobank::BitmapFileName = QDir::toNativeSeparators(file.absoluteFilePath());
     Infobank::BitmapPath = QDir::toNativeSeparators(file.absolutePath());

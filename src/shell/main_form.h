@@ -3,7 +3,9 @@
 // game state; the logic it runs lives in the widget-free model code of
 // puzzle/, play/, store/, pictures/ and audio/.
 
+#include "pictures/board_picture.h"
 #include "platform/controls.h"
+#include "play/rendering.h"
 #include "puzzle/board.h"
 
 #include <QList>
@@ -111,6 +113,11 @@ public:
     bool FRunning = false;
     int FSlotWidth = 1;
     int FSlotHeight = 1;
+    // The drawer's whole layout (FSlotWidth and FSlotHeight mirror it), in
+    // board pixels, with the size its pieces are shown at.
+    TDrawerLayout FDrawerLayout;
+    // Where the picture comes from: each cut fits it anew into its board.
+    TPictureSource FPictureSource;
     int FBlinkCount = 0;
     // The drag image on the screen: where it lies and the lifted drawing,
     // null outside a drag. The window system keeps the pixels beneath it.
@@ -155,6 +162,13 @@ public:
 
     // The picture (pictures/) and the finished-picture window.
     void SetBoxBitmap(const QImage& picture);
+    // Makes the picture of source the current one, fitted into the board the
+    // next cut would be made on. Raises, with nothing changed, when the
+    // picture cannot be had.
+    void SetPictureSource(const TPictureSource& source);
+    // The board the next cut is made on: the player's board size, the play
+    // area's visible size and the screen's scale as they are now.
+    TBoardGeometry NextGeometry() const;
     // Makes a picture already fitted to the board the current one, exactly
     // as SetBoxBitmap does after fitting.
     void SetFittedBoxBitmap(QImage fitted);
@@ -235,8 +249,15 @@ private:
     // what it answers, mirroring its state into the drag fields.
     TDragSession& Drag();
     TDragGeometry DragGeometry() const;
+    TDrawerLayout DrawerLayout() const;
     void CarryOut(const TDragOutcome& outcome);
     void PostReset();
+    // The picture fitted into g's box becomes the board's, before any cut.
+    void InstallBoxBitmap(QImage fitted, const TBoardGeometry& g);
+    // Logical points and rectangles of the two surfaces in board pixels.
+    QPoint BoardPointOf(TPaintBox* surface, int x, int y) const;
+    QRect LogicalRectOf(const QRect& board) const;
+    void UpdatePlayRect(const QRect& board);
 
     TViewForm* FViewForm = nullptr;
     std::unique_ptr<TDragWindow> FDragWindow;

@@ -40,6 +40,20 @@ void TMainForm::CmResetClick()
     FCompleted = false;
     ClockTimer->stop();
 
+    // The board size and the screen's scale apply from this cut: the picture
+    // is fitted anew when they changed since it was last fitted.
+    const TBoardGeometry g = NextGeometry();
+    if (!(g == Board.FGeometry)) {
+        QImage fitted;
+        try {
+            fitted = PictureForBox(FPictureSource, g.BoardBox());
+        } catch (const std::exception&) {
+            // The file went away since: the picture shown is stretched.
+            fitted = FitPictureToBox(Board.FBoxBitmap, g.BoardBox());
+        }
+        InstallBoxBitmap(std::move(fitted), g);
+    }
+
     const QSize grid = LevelGrid();
     Board.SetGrid(grid.width(), grid.height());
 

@@ -140,5 +140,5 @@ while kill -0 "$gamepid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1;
 kill -0 "$gamepid" 2>/dev/null && fail "the game did not end on Exit"
 gamepid=
 values=$(grep -c '=' "$work/config/Tolvenar/Quiltra.conf")
-[ "$values" -eq 51 ] || fail "$values values saved instead of 51"
+[ "$values" -eq 52 ] || fail "$values values saved instead of 52"
 echo "1 passed, 0 failed"
