@@ -157,7 +157,8 @@ private slots:
             // Out of the drawer onto a free place of the play area, to the
             // right of the board, where nothing is fixed.
             const QPoint drawerOrigin = form.DrawerPaintBox->mapToGlobal(QPoint(0, 0)) * 2;
-            const QPoint target = playOrigin + QPoint(500, 900);
+            // (Over a home cell an upright piece would fix at once.)
+            const QPoint target = playOrigin + QPoint(2300, 400);
             Drag(form.DrawerPaintBox, press, target - (drawerOrigin + press));
             int loose = TopIndex(form);
             QCOMPARE(form.Board.FPieces[size_t(loose)].HomeIndex, home);
