@@ -21,7 +21,7 @@ packages=(
 # and compute the dependencies of the Debian package.
 test_packages=(
   libbenchmark-dev
-  xvfb xdotool imagemagick sox fluidsynth
+  xvfb xdotool imagemagick sox fluidsynth python3
   desktop-file-utils appstream groff-base
   dpkg-dev fakeroot file gzip
 )
