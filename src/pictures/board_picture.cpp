@@ -44,12 +44,14 @@ QImage PictureForBox(const TPictureSource& source, QSize box)
     case TPictureSource::File:
         return FitPictureToBox(LoadPictureFile(source.FileName), box);
     case TPictureSource::OwnFile: {
-        if (IsClassicBox(box)) {
-            TOwnPicture own = LoadOwnPicture(source.FileName);
-            if (!own.Ok())
-                throw EInvalidGraphic(own.Error);
+        // The own-picture reader judges the file (missing, no picture, cut
+        // short, too large) with its own words for every board.
+        TOwnPicture own = LoadOwnPicture(source.FileName);
+        if (!own.Ok())
+            throw EInvalidGraphic(own.Error);
+        if (IsClassicBox(box))
             return std::move(own.Picture);
-        }
+        // A larger board reads the file again for its own size.
         return FitPictureToBox(LoadPictureFile(source.FileName), box);
     }
     case TPictureSource::None:
