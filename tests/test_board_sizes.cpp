@@ -182,6 +182,13 @@ private slots:
         const QImage a = Paint(one, QRect(0, 0, 130, 110));
         const QImage b = Paint(two, QRect(0, 0, 260, 220));
         QCOMPARE(b, Blocks(a, 2));
+        // Any part repainted alone matches the whole, also where the part's
+        // edge cuts through the piece, its rim or its two-pixel shadow.
+        const int bx = two.FPieces[0].X, by = two.FPieces[0].Y;
+        const int pw = two.FPieces[0].Image.width(), ph = two.FPieces[0].Image.height();
+        for (const QRect& part : { QRect(bx + 1, by + 1, 7, 9), QRect(bx + pw - 1, by + 3, 5, ph), QRect(bx + 5, by + ph + 1, pw, 3),
+                 QRect(bx + pw, by + ph, 2, 2), QRect(bx + pw + 1, by, 1, ph + 2), QRect(0, 0, 260, 220) })
+            QCOMPARE(Paint(two, part), b.copy(part));
 
         // The fixed piece's bevel, and the lifted piece with its drop shadow.
         TPieceInfo fixedOne = loose, fixedTwo = two.FPieces[0];
