@@ -27,7 +27,7 @@ packages=(
 # (tests/a11y).
 test_packages=(
   libbenchmark-dev
-  xvfb xdotool imagemagick sox fluidsynth
+  xvfb xdotool imagemagick sox fluidsynth python3
   weston qt6-wayland
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
   desktop-file-utils appstream groff-base

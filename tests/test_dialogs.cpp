@@ -12,6 +12,7 @@
 #include "store/infobank.h"
 #include "testsupport.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,17 +93,22 @@ private slots:
     {
         Infobank::UserDefineH = 9;
         Infobank::MaskModal = 3;
+        Infobank::BoardSize = bsFitWindow;
         Infobank::SaveSettings();
         TSetupDialog dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.BoardSizeBox->currentIndex(), int(bsFitWindow));
         QTest::mouseClick(dialog.DefaultBtn, Qt::LeftButton);
         QCOMPARE(Infobank::UserDefineH, 2);
+        QCOMPARE(Infobank::BoardSize, int(bsClassic));
         QCOMPARE(dialog.FMaskModal, 0);
+        QCOMPARE(dialog.BoardSizeBox->currentIndex(), int(bsClassic));
         QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(Infobank::UserDefineH, 9);
         QCOMPARE(Infobank::MaskModal, 3);
+        QCOMPARE(Infobank::BoardSize, int(bsFitWindow));
     }
 
     void closeBoxActsLikeCancel()
@@ -296,7 +302,7 @@ private slots:
         dialog.show();
         dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        QList<QWidget*> expected { dialog.MaskViewPaint, dialog.BackMusicEdit, dialog.BackMusicBtn,
+        QList<QWidget*> expected { dialog.MaskViewPaint, dialog.BoardSizeBox, dialog.BackMusicEdit, dialog.BackMusicBtn,
             dialog.BackBtn[5], dialog.DrawerBtn[0] };
         for (int row = 0; row < 6; ++row)
             expected << (QWidget* const[]) { dialog.PressEdit, dialog.ReleaseEdit, dialog.FixedEdit,
@@ -353,6 +359,13 @@ private slots:
         QCOMPARE(dialog.FMaskModal, 1);
         QVERIFY(dialog.isVisible()); // Enter chose a tile; it did not confirm
 
+        // The board size: the arrows choose, End the last one.
+        PressKeys({ Qt::Key_Tab });
+        QCOMPARE(QApplication::focusWidget(), dialog.BoardSizeBox);
+        QVERIFY(!dialog.BoardSizeBox->accessibleName().isEmpty());
+        PressKeys({ Qt::Key_Down, Qt::Key_Down });
+        QCOMPARE(dialog.BoardSizeBox->currentIndex(), 2);
+
         // The play-area row: arrows go along it, Space chooses a texture,
         // Enter on the colour swatch runs the colour dialog.
         PressKeys({ Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab });
@@ -390,6 +403,7 @@ private slots:
         PressKeys({ Qt::Key_Return });
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(Infobank::MaskModal, 1);
+        QCOMPARE(Infobank::BoardSize, 2);
         QCOMPARE(Infobank::BackgroundMode, 0);
         QCOMPARE(Infobank::BackgroundColor, 0x123456);
         QCOMPARE(Infobank::DrawerMode, 6);

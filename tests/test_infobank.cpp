@@ -46,6 +46,7 @@ class TestInfobank : public QObject {
         QCOMPARE(SoundWin, folder + "win.wav");
         QCOMPARE(UserDefineH, 2);
         QCOMPARE(UserDefineV, 2);
+        QCOMPARE(BoardSize, 0);
     }
 
     static void VerifyAllDefaults()
@@ -96,6 +97,8 @@ private slots:
                 expected << QStringLiteral("%1 recorder%2").arg(table).arg(i)
                          << QStringLiteral("%1 recorder timer%2").arg(table).arg(i);
         expected << "User define array H" << "User define array V";
+        QCOMPARE(expected.size(), ClassicValueCount);
+        expected << "Board size";
         QCOMPARE(expected.size(), ValueCount);
         expected << GameFolderValue; // beside the values: where the game's own files are
         QStringList stored = raw->allKeys();
@@ -191,6 +194,7 @@ private slots:
         AdvanceRecorderTimer[4] = 75;
         UserDefineH = 12;
         UserDefineV = 3;
+        BoardSize = 2;
         SaveSettings();
 
         LoadDefaults();
@@ -212,6 +216,7 @@ private slots:
         QCOMPARE(AdvanceRecorderTimer[4], 75);
         QCOMPARE(UserDefineH, 12);
         QCOMPARE(UserDefineV, 3);
+        QCOMPARE(BoardSize, 2);
     }
 
     void valueWithoutNumberTakesItsDefaultAndTheRestIsRead()
@@ -303,6 +308,9 @@ private slots:
         QTest::newRow("rows one") << "User define array V" << 1 << 2;
         QTest::newRow("rows thirteen") << "User define array V" << 13 << 12;
         QTest::newRow("level left for the window") << "Level" << 7 << 7;
+        QTest::newRow("board size unknown") << "Board size" << 4 << 0;
+        QTest::newRow("board size negative") << "Board size" << -1 << 0;
+        QTest::newRow("board size fits the window") << "Board size" << 3 << 3;
     }
 
     void valuesThatWouldBreakTheGameAreBroughtIntoRange()
@@ -317,6 +325,7 @@ private slots:
             : name == "Drawer mode"             ? DrawerMode
             : name == "User define array H"     ? UserDefineH
             : name == "User define array V"     ? UserDefineV
+            : name == "Board size"              ? BoardSize
                                                 : Level;
         QCOMPARE(actual, loaded);
     }

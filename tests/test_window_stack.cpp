@@ -20,11 +20,11 @@ namespace {
 class TWatchedForm : public TMainForm {
 public:
     QList<int> Cursors; // -1: no override cursor
-    TOwnPicture ReadPictureFile(const QString& fileName) override
+    TOwnPicture ReadPictureFile(const QString& fileName, QSize box) override
     {
         const QCursor* cursor = QApplication::overrideCursor();
         Cursors << (cursor ? int(cursor->shape()) : -1);
-        return TMainForm::ReadPictureFile(fileName);
+        return TMainForm::ReadPictureFile(fileName, box);
     }
 };
 

@@ -9,10 +9,12 @@
 #include "platform/controls.h"
 #include "platform/fonts.h"
 #include "platform/resources.h"
+#include "puzzle/board_geometry.h"
 #include "store/infobank.h"
 
 #include <QButtonGroup>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -127,6 +129,16 @@ TSetupDialog::TSetupDialog(QWidget* owner) : QDialog(owner)
 
     Label7 = new QLabel(QStringLiteral("下次重玩圖片分割外型:"), this);
     Label7->move(16, 8);
+    // The board's size sits on the same line: both apply from the next cut.
+    BoardSizeLabel = new QLabel(QStringLiteral("下次重玩拼圖大小:"), this);
+    BoardSizeLabel->move(206, 8);
+    BoardSizeBox = new QComboBox(this);
+    BoardSizeBox->setGeometry(316, 4, 129, 22);
+    BoardSizeBox->addItems({ QStringLiteral("500 × 400 (標準)"), QStringLiteral("750 × 600"),
+        QStringLiteral("1000 × 800"), QStringLiteral("配合視窗大小") });
+    BoardSizeBox->setAccessibleName(QStringLiteral("拼圖大小"));
+    BoardSizeBox->setFocusPolicy(Qt::StrongFocus);
+    BoardSizeLabel->setBuddy(BoardSizeBox);
     MaskScrollBox = new QScrollArea(this);
     MaskScrollBox->setGeometry(8, 28, 437, 56);
     MaskScrollBox->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -233,9 +245,11 @@ TSetupDialog::TSetupDialog(QWidget* owner) : QDialog(owner)
     DefaultBtn->setGeometry(368, 380, 75, 25);
     connect(DefaultBtn, &QPushButton::clicked, this, [this] { Application->Guard([this] { DefaultBtnClick(); }); });
 
-    // Reading order: left to right, then down. A swatch row is one stop, at
+    // Reading order: left to right, then down (but for the board size). A swatch row is one stop, at
     // its button that is down; the arrow keys go along the row.
-    QList<QWidget*> order { MaskViewPaint, BackMusicEdit, BackMusicBtn };
+    // The board size follows the mask view: both choose the next cut, and the
+    // dialog still opens on the masks.
+    QList<QWidget*> order { MaskViewPaint, BoardSizeBox, BackMusicEdit, BackMusicBtn };
     for (QToolButton* b : BackBtn)
         order << b;
     for (QToolButton* b : DrawerBtn)
@@ -301,6 +315,8 @@ QImage TSetupDialog::SwatchFace(int color, QSize size)
 void TSetupDialog::FillControls()
 {
     FMaskModal = Infobank::MaskModal;
+    BoardSizeBox->setCurrentIndex(
+        Infobank::BoardSize >= 0 && Infobank::BoardSize < BoardSizeCount ? Infobank::BoardSize : bsClassic);
     BackMusicEdit->setText(Infobank::MusicBackground);
     PressEdit->setText(Infobank::SoundPress);
     ReleaseEdit->setText(Infobank::SoundRelease);
@@ -549,6 +565,7 @@ int TSetupDialog::DownIndex(QToolButton* const (&group)[7]) const
 void TSetupDialog::OKBtnClick()
 {
     Infobank::MaskModal = FMaskModal;
+    Infobank::BoardSize = std::max(BoardSizeBox->currentIndex(), 0);
     Infobank::MusicBackground = BackMusicEdit->text();
     Infobank::SoundPress = PressEdit->text();
     Infobank::SoundRelease = ReleaseEdit->text();

@@ -1,5 +1,5 @@
 #pragma once
-// The preferences: the mask set for the next cut, the background music, the
+// The preferences: the mask set and the board size for the next cut, the background music, the
 // play area's and the drawer's colour or texture, the six effect files. The
 // settings are saved on opening. Only Default changes the store while the
 // dialog is open, and Cancel takes back exactly those changes: whatever else
@@ -20,6 +20,7 @@ class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QButtonGroup;
+class QComboBox;
 class TPaintBox;
 
 class TSetupDialog : public QDialog {
@@ -33,6 +34,9 @@ public:
     QLabel* Label10 = nullptr; // "存放區色彩:"
     QLabel* SoundLabel[6] = {};
     QScrollArea* MaskScrollBox = nullptr;
+    // The board the next cut is made on, one of TBoardSize.
+    QLabel* BoardSizeLabel = nullptr;
+    QComboBox* BoardSizeBox = nullptr;
     TPaintBox* MaskViewPaint = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     QLineEdit* BackMusicEdit = nullptr;

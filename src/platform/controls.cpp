@@ -87,6 +87,7 @@ void TPaintBox::paintEvent(QPaintEvent* event)
 void TPaintBox::mousePressEvent(QMouseEvent* event)
 {
     if (OnMouseDown) {
+        FMousePosition = event->position();
         const QPoint p = event->position().toPoint();
         Application->Guard([&] { OnMouseDown(event->button(), event->modifiers(), p.x(), p.y()); });
     }
@@ -95,6 +96,7 @@ void TPaintBox::mousePressEvent(QMouseEvent* event)
 void TPaintBox::mouseMoveEvent(QMouseEvent* event)
 {
     if (OnMouseMove) {
+        FMousePosition = event->position();
         const QPoint p = event->position().toPoint();
         Application->Guard([&] { OnMouseMove(event->modifiers(), p.x(), p.y()); });
     }
@@ -103,6 +105,7 @@ void TPaintBox::mouseMoveEvent(QMouseEvent* event)
 void TPaintBox::mouseReleaseEvent(QMouseEvent* event)
 {
     if (OnMouseUp) {
+        FMousePosition = event->position();
         const QPoint p = event->position().toPoint();
         Application->Guard([&] { OnMouseUp(event->button(), event->modifiers(), p.x(), p.y()); });
     }

@@ -53,12 +53,18 @@ public:
     std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> OnMouseDown;
     std::function<void(Qt::KeyboardModifiers, int x, int y)> OnMouseMove;
     std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)> OnMouseUp;
+    // The exact position of the mouse event being handled, which on a scaled
+    // screen may lie between logical pixels; x and y above are it rounded.
+    QPointF MousePosition() const { return FMousePosition; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QPointF FMousePosition;
 };
 
 // Calls handler after every resize of widget.

@@ -189,7 +189,7 @@ TDragOutcome TDragSession::ReleaseOnPlay(QPoint at, bool fromDrawer, const TDrag
     piece.X = placed.x();
     piece.Y = placed.y();
 
-    if (!fromDrawer && IsClick(placed + FGrab, FPress)) {
+    if (!fromDrawer && IsClick(placed + FGrab, FPress, ClickToleranceOf(FBoard))) {
         out.Effects.push_back(TDragEffect::Rotate);
         if (FHooks.Busy)
             FHooks.Busy(true);

@@ -2,6 +2,8 @@
 
 #include "platform/bitmap.h"
 
+#include <algorithm>
+
 namespace {
 
 bool Covers(const TPieceInfo& piece, int px, int py, int x, int y)
@@ -33,11 +35,28 @@ int DrawerPieceAt(TBoard& board, const TDrawerLayout& layout, int x, int y)
         if (piece.State != psInDrawer)
             continue;
         const QPoint at = DrawerSlotPlacement(layout, slot++, piece);
-        if (Covers(piece, at.x(), at.y(), x, y)) {
-            piece.X = at.x();
-            piece.Y = at.y();
-            return i;
+        if (layout.Percent == 100) {
+            if (Covers(piece, at.x(), at.y(), x, y)) {
+                piece.X = at.x();
+                piece.Y = at.y();
+                return i;
+            }
+            continue;
         }
+        // A piece shown smaller: the hit is judged on what is shown, and the
+        // piece is lifted at its full size with the same point of it under
+        // the pointer.
+        const QSize shown((piece.Image.width() * layout.Percent + 99) / 100,
+            (piece.Image.height() * layout.Percent + 99) / 100);
+        if (!QRect(at, shown).contains(x, y))
+            continue;
+        const int i0 = std::min((x - at.x()) * 100 / layout.Percent, piece.Image.width() - 1);
+        const int j0 = std::min((y - at.y()) * 100 / layout.Percent, piece.Image.height() - 1);
+        if (!Covers(piece, 0, 0, i0, j0))
+            continue;
+        piece.X = x - i0;
+        piece.Y = y - j0;
+        return i;
     }
     return -1;
 }
@@ -64,10 +83,11 @@ QPoint KeepBodyInside(const TBoard& board, const TPieceInfo& piece, QPoint propo
     return QPoint(nx, ny);
 }
 
-bool IsClick(QPoint release, QPoint press)
+bool IsClick(QPoint release, QPoint press, int tolerance)
 {
-    return release.x() >= press.x() - 3 && release.x() < press.x() + 3 && release.y() >= press.y() - 3
-        && release.y() < press.y() + 3;
+    const int t = tolerance;
+    return release.x() >= press.x() - t && release.x() < press.x() + t && release.y() >= press.y() - t
+        && release.y() < press.y() + t;
 }
 
 bool FitsHome(const TBoard& board, const TPieceInfo& piece)
@@ -85,10 +105,12 @@ void FixPiece(const TBoard& board, TPieceInfo& piece)
     const QRect home = board.HomeCell(piece.HomeIndex);
     piece.X = home.left() - piece.BodyX;
     piece.Y = home.top() - piece.BodyY;
+    // The bevel is a screen pixel wide at the scale the board was cut at.
+    const int n = LineOf(board);
     QImage bevel = piece.Mask.copy();
-    DrawBitmap(bevel, 1, 1, piece.Mask, TCopyMode::Clear);
+    DrawBitmap(bevel, n, n, piece.Mask, TCopyMode::Clear);
     DrawBitmap(bevel, 0, 0, piece.Image, TCopyMode::Or);
-    DrawBitmap(bevel, -1, -1, piece.Mask, TCopyMode::And);
+    DrawBitmap(bevel, -n, -n, piece.Mask, TCopyMode::And);
     piece.Image = bevel;
 }
 

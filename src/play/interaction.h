@@ -13,7 +13,9 @@
 int PieceAt(const TBoard& board, int x, int y);
 
 // The drawer piece whose shape covers the drawer point, or -1; on a hit the
-// piece's X and Y take its slot placement. Earlier pieces win overlaps.
+// piece's X and Y take its slot placement (for a drawer that shows its
+// pieces smaller, the place of the full-size piece with the same point of it
+// under the pointer). Earlier pieces win overlaps.
 int DrawerPieceAt(TBoard& board, const TDrawerLayout& layout, int x, int y);
 
 // The body's size in the piece's current orientation.
@@ -25,8 +27,10 @@ QSize BodySize(const TBoard& board, const TPieceInfo& piece);
 QPoint KeepBodyInside(const TBoard& board, const TPieceInfo& piece, QPoint proposed, QSize area);
 
 // A release at most three pixels left of or above the press, or at most two
-// right of or below it, is a click.
-bool IsClick(QPoint release, QPoint press);
+// right of or below it, is a click. Three screen pixels of the classic game:
+// a board cut at a larger scale passes ClickToleranceOf.
+bool IsClick(QPoint release, QPoint press, int tolerance = 3);
+inline int ClickToleranceOf(const TBoard& board) { return board.FGeometry.ScreenLength(3); }
 
 // An upright piece whose body's centre lies in its home cell is fixed there.
 bool FitsHome(const TBoard& board, const TPieceInfo& piece);

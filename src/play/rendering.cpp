@@ -151,17 +151,18 @@ void DrawFlat(QImage& dst, int x, int y, const TPieceInfo& piece)
     }
 }
 
-void DrawRaised(QImage& dst, int x, int y, const TPieceInfo& piece)
+void DrawRaised(QImage& dst, int x, int y, const TPieceInfo& piece, int line)
 {
     const QImage& mask = piece.Mask;
     const QImage& image = piece.Image;
     const int w = image.width();
     const int h = image.height();
+    const int n = std::max(line, 1);
     if (w == 0 || h == 0 || mask.size() != image.size())
         return;
-    // The drawing covers (w + 1) x (h + 1): the shadow reaches one pixel
+    // The drawing covers (w + n) x (h + n): the shadow reaches n pixels
     // beyond the image to the right and below.
-    const QRect area = QRect(x, y, w + 1, h + 1).intersected(dst.rect());
+    const QRect area = QRect(x, y, w + n, h + n).intersected(dst.rect());
     if (area.isEmpty())
         return;
     // Row addresses by stride: one detach check per piece, not per row.
@@ -177,84 +178,85 @@ void DrawRaised(QImage& dst, int x, int y, const TPieceInfo& piece)
         quint32* d = reinterpret_cast<quint32*>(dstBits + row * dstStride) + x;
         const int j = row - y;
         // The columns this row can change: its own coloured run, and the
-        // shadow of the run above, one pixel to the right.
+        // shadow of the run n rows above, n pixels to the right.
         int first = INT_MAX;
         int end = INT_MIN;
         if (j < h && live.Drawn[size_t(j)].first < live.Drawn[size_t(j)].second) {
             first = live.Drawn[size_t(j)].first;
             end = live.Drawn[size_t(j)].second;
         }
-        if (j > 0 && live.Shadow[size_t(j - 1)].first < live.Shadow[size_t(j - 1)].second) {
-            first = std::min(first, live.Shadow[size_t(j - 1)].first + 1);
-            end = std::max(end, live.Shadow[size_t(j - 1)].second + 1);
+        if (j >= n && j - n < h && live.Shadow[size_t(j - n)].first < live.Shadow[size_t(j - n)].second) {
+            first = std::min(first, live.Shadow[size_t(j - n)].first + n);
+            end = std::max(end, live.Shadow[size_t(j - n)].second + n);
         }
         const int i0 = std::max(area.left() - x, first);
         const int i1 = std::min(area.right() - x + 1, end); // exclusive
         if (i0 >= i1)
             continue;
-        if (j == h) {
-            // Below the image only the shadow of its last mask row.
-            const quint32* shadow = maskRow(h - 1);
-            for (int i = std::max(i0, 1); i < i1; ++i)
-                d[i] = (d[i] & ~shadow[i - 1]) | Opaque;
+        if (j >= h) {
+            // Below the image only the shadow of its last mask rows.
+            const quint32* shadow = maskRow(j - n);
+            for (int i = std::max(i0, n); i < i1; ++i)
+                d[i] = (d[i] & ~shadow[i - n]) | Opaque;
             continue;
         }
         const quint32* m = maskRow(j);
         const quint32* s = reinterpret_cast<const quint32*>(imageBits + j * stride);
-        if (j == 0) {
-            for (int i = i0; i < std::min(i1, w); ++i)
+        const int bulkEnd = std::min(i1, w);
+        if (j < n) {
+            for (int i = i0; i < bulkEnd; ++i)
                 d[i] = d[i] | m[i] | s[i];
             continue;
         }
-        const quint32* shadow = maskRow(j - 1);
+        const quint32* shadow = maskRow(j - n);
         int i = i0;
-        if (i == 0) {
-            d[0] = d[0] | m[0] | s[0];
-            i = 1;
-        }
+        for (; i < std::min(n, bulkEnd); ++i)
+            d[i] = d[i] | m[i] | s[i];
         // The bulk of the piece: no edge cases, no branches.
-        const int bulkEnd = std::min(i1, w);
         if (i < bulkEnd)
-            RaisedSpan(d + i, m + i, shadow + i - 1, s + i, bulkEnd - i);
-        if (i1 > w)
-            d[w] = (d[w] & ~shadow[w - 1]) | Opaque;
+            RaisedSpan(d + i, m + i, shadow + i - n, s + i, bulkEnd - i);
+        for (i = std::max(i0, w); i < i1; ++i)
+            d[i] = (d[i] & ~shadow[i - n]) | Opaque;
     }
 }
 
-void DrawLifted(QImage& dst, int x, int y, const TPieceInfo& piece)
+void DrawLifted(QImage& dst, int x, int y, const TPieceInfo& piece, int line, int drop)
 {
     // Drawn once per drag, so clarity wins over speed here: per pixel, the
-    // mask OR-ed in, cleared at the 10-pixel drop shadow and at the 1-pixel
-    // rim, then the image OR-ed in.
+    // mask OR-ed in, cleared at the drop shadow and at the rim, then the
+    // image OR-ed in.
     const QImage& mask = piece.Mask;
     const QImage& image = piece.Image;
     const int w = image.width();
     const int h = image.height();
+    const int n = std::max(line, 1);
+    const int down = std::max(drop, 0);
     if (w == 0 || h == 0 || mask.size() != image.size())
         return;
     auto maskAt = [&](int i, int j) { return i >= 0 && j >= 0 && i < w && j < h ? Row(mask, j)[i] : 0u; };
-    ForEachPixel(dst, x, y, w + 10, h + 10, [&](quint32 d, int i, int j) {
+    ForEachPixel(dst, x, y, w + down, h + down, [&](quint32 d, int i, int j) {
         const bool inside = i < w && j < h;
         if (inside)
             d |= Row(mask, j)[i];
-        d &= ~maskAt(i - 10, j - 10);
-        d &= ~maskAt(i - 1, j - 1);
+        d &= ~maskAt(i - down, j - down);
+        d &= ~maskAt(i - n, j - n);
         if (inside)
             d |= Row(image, j)[i];
         return d | Opaque;
     });
 }
 
-QImage LiftedImage(const TPieceInfo& piece)
+QImage LiftedImage(const TPieceInfo& piece, int line, int drop)
 {
-    const int w = piece.Image.width() + 10;
-    const int h = piece.Image.height() + 10;
+    const int down = std::max(drop, 0);
+    const int w = piece.Image.width() + down;
+    const int h = piece.Image.height() + down;
     // Drawn twice, on black and on white: where the two agree the drawing
     // covers the background, where they differ the background shows.
     QImage onBlack = NewBitmap(w, h, clBlackPixel);
     QImage onWhite = NewBitmap(w, h, clWhitePixel);
-    DrawLifted(onBlack, 0, 0, piece);
-    DrawLifted(onWhite, 0, 0, piece);
+    DrawLifted(onBlack, 0, 0, piece, line, down);
+    DrawLifted(onWhite, 0, 0, piece, line, down);
     QImage result(w, h, QImage::Format_ARGB32);
     for (int y = 0; y < h; ++y) {
         const quint32* b = Row(onBlack, y);
@@ -275,17 +277,19 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
     PaintBackground(off, clip, LoadTexture(scene.Background.Mode), ColorToRgb(scene.Background.Color));
 
     // The frame: black left and top edges against the board, white right
-    // and bottom edges one background pixel away from it.
+    // and bottom edges one background line away from it; a line is a screen
+    // pixel at the scale the board was cut at.
     int bw = board.FCols * board.FPieceWidth;
     int bh = board.FRows * board.FPieceHeight;
     if (scene.Completed) {
         bw = board.FBoxBitmap.width();
         bh = board.FBoxBitmap.height();
     }
-    const int L = board.FBoardLeft - 1 - clip.left();
-    const int T = board.FBoardTop - 1 - clip.top();
-    const int R = L + bw + 2;
-    const int B = T + bh + 2;
+    const int n = LineOf(board);
+    const int L = board.FBoardLeft - n - clip.left();
+    const int T = board.FBoardTop - n - clip.top();
+    const int R = board.FBoardLeft + bw + n - clip.left();
+    const int B = board.FBoardTop + bh + n - clip.top();
     const QRect inside = off.rect();
     auto fill = [&](const QRect& r, QRgb c) {
         const QRect a = r.intersected(inside);
@@ -294,10 +298,10 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
             std::fill(d + a.left(), d + a.right() + 1, c);
         }
     };
-    fill(QRect(QPoint(L, T + 1), QPoint(L, B)), clBlackPixel);
-    fill(QRect(QPoint(L, T), QPoint(R - 1, T)), clBlackPixel);
-    fill(QRect(QPoint(R, T), QPoint(R, B - 1)), clWhitePixel);
-    fill(QRect(QPoint(L + 1, B), QPoint(R, B)), clWhitePixel);
+    fill(QRect(L, T, R - L, n), clBlackPixel);
+    fill(QRect(L, T, n, B + n - T), clBlackPixel);
+    fill(QRect(R, T, n, B - T), clWhitePixel);
+    fill(QRect(L + n, B, R - L, n), clWhitePixel);
 
     if (!board.HasPieces() || scene.Completed) {
         DrawBitmap(off, board.FBoardLeft - clip.left(), board.FBoardTop - clip.top(), board.FBoxBitmap, TCopyMode::Copy);
@@ -310,8 +314,8 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
         if (piece.State == psFixed && meets(piece, 0))
             DrawFlat(off, piece.X - clip.left(), piece.Y - clip.top(), piece);
     for (const TPieceInfo& piece : board.FPieces)
-        if (piece.State == psOnBoard && meets(piece, 1))
-            DrawRaised(off, piece.X - clip.left(), piece.Y - clip.top(), piece);
+        if (piece.State == psOnBoard && meets(piece, n))
+            DrawRaised(off, piece.X - clip.left(), piece.Y - clip.top(), piece, n);
     return off;
 }
 
@@ -329,16 +333,55 @@ QSize PlayExtentOf(const TBoard& board)
     return QSize(w, h);
 }
 
-TDrawerLayout DrawerLayoutOf(const TBoard& board)
+TDrawerLayout DrawerLayoutOf(const TBoard& board, int maxSlotWidth)
 {
     if (!board.HasPieces())
         return {};
-    return { std::max(2 * board.FPieceWidth, 2 * board.FPieceHeight), 2 * board.FPieceHeight };
+    TDrawerLayout layout { std::max(2 * board.FPieceWidth, 2 * board.FPieceHeight), 2 * board.FPieceHeight };
+    layout.Line = LineOf(board);
+    if (maxSlotWidth > 0 && layout.SlotWidth > maxSlotWidth) {
+        layout.Percent = std::clamp(maxSlotWidth * 100 / layout.SlotWidth, 1, 99);
+        layout.SlotWidth = std::max(1, layout.SlotWidth * layout.Percent / 100);
+        layout.SlotHeight = std::max(1, layout.SlotHeight * layout.Percent / 100);
+    }
+    return layout;
+}
+
+int DrawerMaxSlotWidth(const TBoard& board, int screenWidth)
+{
+    if (screenWidth <= 0 || !board.HasPieces())
+        return 0;
+    const TBoardGeometry& g = board.FGeometry;
+    const int slot = std::max(2 * board.FPieceWidth, 2 * board.FPieceHeight);
+    // The same grid on the classic board at this scale.
+    const int classic = int((long long)slot * g.ScreenLength(1000) / std::max(g.BoardLength(1000), 1));
+    return std::max(classic, screenWidth / 4);
 }
 
 QPoint DrawerSlotPlacement(const TDrawerLayout& layout, int slot, const TPieceInfo& piece)
 {
-    return QPoint(layout.SlotWidth / 4 - piece.BodyX, layout.SlotHeight / 4 + slot * layout.SlotHeight - piece.BodyY);
+    const int bodyX = layout.Percent == 100 ? piece.BodyX : piece.BodyX * layout.Percent / 100;
+    const int bodyY = layout.Percent == 100 ? piece.BodyY : piece.BodyY * layout.Percent / 100;
+    return QPoint(layout.SlotWidth / 4 - bodyX, layout.SlotHeight / 4 + slot * layout.SlotHeight - bodyY);
+}
+
+TPieceInfo DrawerShownPiece(const TDrawerLayout& layout, const TPieceInfo& piece)
+{
+    if (layout.Percent == 100 || piece.Image.isNull())
+        return piece;
+    TPieceInfo shown = piece;
+    const QSize size(std::max(1, (piece.Image.width() * layout.Percent + 99) / 100),
+        std::max(1, (piece.Image.height() * layout.Percent + 99) / 100));
+    // The shape stays black and white; the picture is averaged, then cut to
+    // the shape again so that nothing of it lies outside.
+    shown.Mask = piece.Mask.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                     .convertToFormat(QImage::Format_RGB32);
+    shown.Image = piece.Image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(QImage::Format_RGB32);
+    DrawBitmap(shown.Image, 0, 0, shown.Mask, TCopyMode::And);
+    shown.BodyX = piece.BodyX * layout.Percent / 100;
+    shown.BodyY = piece.BodyY * layout.Percent / 100;
+    return shown;
 }
 
 QImage PaintDrawer(const QRect& clip, const TBoard& board, const TDrawerLayout& layout, const TBackground& background)
@@ -347,13 +390,21 @@ QImage PaintDrawer(const QRect& clip, const TBoard& board, const TDrawerLayout& 
         return {};
     QImage off(clip.size(), QImage::Format_RGB32);
     PaintBackground(off, clip, LoadTexture(background.Mode), ColorToRgb(background.Color));
+    const int n = std::max(layout.Line, 1);
     int slot = 0;
     for (const TPieceInfo& piece : board.FPieces) {
         if (piece.State != psInDrawer)
             continue;
         const QPoint at = DrawerSlotPlacement(layout, slot++, piece);
-        if (QRect(at, QSize(piece.Image.width() + 1, piece.Image.height() + 1)).intersects(clip))
-            DrawRaised(off, at.x() - clip.left(), at.y() - clip.top(), piece);
+        const QSize shownSize = layout.Percent == 100
+            ? piece.Image.size()
+            : QSize((piece.Image.width() * layout.Percent + 99) / 100, (piece.Image.height() * layout.Percent + 99) / 100);
+        if (!QRect(at, shownSize + QSize(n, n)).intersects(clip))
+            continue;
+        if (layout.Percent == 100)
+            DrawRaised(off, at.x() - clip.left(), at.y() - clip.top(), piece, n);
+        else
+            DrawRaised(off, at.x() - clip.left(), at.y() - clip.top(), DrawerShownPiece(layout, piece), n);
     }
     return off;
 }

@@ -26,15 +26,21 @@ void PaintBackground(QImage& offscreen, const QRect& clip, const QImage& texture
 
 // The three ways of drawing a piece with its image's top-left corner at
 // (x, y) of dst. Flat: the picture inside the shape. Raised: with a white
-// rim along the upper and left borders and a one-pixel black shadow below
-// and right. Lifted: raised, plus a black silhouette 10 pixels down-right.
+// rim along the upper and left borders and a black shadow below and right,
+// both `line` pixels wide (one on the classic board at 1x). Lifted: raised,
+// plus a black silhouette `drop` pixels down-right.
 void DrawFlat(QImage& dst, int x, int y, const TPieceInfo& piece);
-void DrawRaised(QImage& dst, int x, int y, const TPieceInfo& piece);
-void DrawLifted(QImage& dst, int x, int y, const TPieceInfo& piece);
+void DrawRaised(QImage& dst, int x, int y, const TPieceInfo& piece, int line = 1);
+void DrawLifted(QImage& dst, int x, int y, const TPieceInfo& piece, int line = 1, int drop = 10);
 
-// The lifted drawing on its own: (W + 10) x (H + 10), ARGB, transparent
+// The lifted drawing on its own: (W + drop) x (H + drop), ARGB, transparent
 // where the drawing leaves the background showing.
-QImage LiftedImage(const TPieceInfo& piece);
+QImage LiftedImage(const TPieceInfo& piece, int line = 1, int drop = 10);
+
+// The lengths the classic game draws in screen pixels, on a board: the
+// rims, shadows and frame lines, and the lifted piece's drop shadow.
+inline int LineOf(const TBoard& board) { return board.FGeometry.ScreenLength(1); }
+inline int DropOf(const TBoard& board) { return board.FGeometry.ScreenLength(10); }
 
 // What the play area shows.
 struct TPlayScene {
@@ -50,14 +56,27 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene);
 // The size the play area needs for the picture and every loose piece.
 QSize PlayExtentOf(const TBoard& board);
 
-// Drawer slot geometry.
+// Drawer slot geometry. A drawer whose slots would be wider than the widest
+// the window allows shows its pieces made smaller, at Percent of their size;
+// the slots are then measured at that size. A piece picked up from it is
+// lifted at its full size.
 struct TDrawerLayout {
     int SlotWidth = 1;
     int SlotHeight = 1;
+    int Percent = 100;
+    int Line = 1; // the raised drawing's rim and shadow
 };
-TDrawerLayout DrawerLayoutOf(const TBoard& board);
-// Where the image of the drawer piece in slot k lies.
+// maxSlotWidth: the widest slot the drawer may have; 0 or less for no limit.
+TDrawerLayout DrawerLayoutOf(const TBoard& board, int maxSlotWidth = 0);
+// Where the image of the drawer piece in slot k lies (as shown).
 QPoint DrawerSlotPlacement(const TDrawerLayout& layout, int slot, const TPieceInfo& piece);
+// The piece as the drawer shows it: itself at 100 %, else a smaller copy of
+// its picture and shape, with its body offset scaled alike.
+TPieceInfo DrawerShownPiece(const TDrawerLayout& layout, const TPieceInfo& piece);
+// The widest slot the window allows a board's drawer: a quarter of the
+// screen's width, and never less than the classic board would need for the
+// same grid, so the classic board's drawer is never made smaller.
+int DrawerMaxSlotWidth(const TBoard& board, int screenWidth);
 
 // Paints the part clip of the drawer; null when there are no pieces.
 QImage PaintDrawer(const QRect& clip, const TBoard& board, const TDrawerLayout& layout, const TBackground& background);

@@ -92,3 +92,48 @@ TBoardGeometry MakeBoardGeometry(int size, QSize visiblePlayArea, double deviceP
     g.BoxHeight = std::min(g.BoxHeight, maxLogical);
     return g;
 }
+
+namespace {
+
+// floor(a * p / 100) and ceil(a * p / 100) for any sign of a.
+long long FloorScaled(long long a, long long num, long long den)
+{
+    const long long n = a * num;
+    return n >= 0 ? n / den : -((-n + den - 1) / den);
+}
+
+long long CeilScaled(long long a, long long num, long long den) { return -FloorScaled(-a, num, den); }
+
+} // namespace
+
+QRect BoardRectCovering(const TBoardGeometry& g, const QRect& logical)
+{
+    if (logical.isEmpty())
+        return {};
+    const long long p = std::max(g.ScalePercent, 1);
+    const long long l = FloorScaled(logical.left(), p, 100);
+    const long long t = FloorScaled(logical.top(), p, 100);
+    const long long r = CeilScaled((long long)logical.left() + logical.width(), p, 100);
+    const long long b = CeilScaled((long long)logical.top() + logical.height(), p, 100);
+    return QRect(int(l), int(t), int(r - l), int(b - t));
+}
+
+QRect LogicalRectCovering(const TBoardGeometry& g, const QRect& board)
+{
+    if (board.isEmpty())
+        return {};
+    const long long p = std::max(g.ScalePercent, 1);
+    const long long l = FloorScaled(board.left(), 100, p);
+    const long long t = FloorScaled(board.top(), 100, p);
+    const long long r = CeilScaled((long long)board.left() + board.width(), 100, p);
+    const long long b = CeilScaled((long long)board.top() + board.height(), 100, p);
+    return QRect(int(l), int(t), int(r - l), int(b - t));
+}
+
+QPoint BoardPointAt(const TBoardGeometry& g, QPointF logical)
+{
+    // A hair above the product: a device pixel divided into a logical point
+    // and multiplied back must not come out a pixel short.
+    const double r = g.Ratio();
+    return QPoint(int(std::floor(logical.x() * r + 1e-6)), int(std::floor(logical.y() * r + 1e-6)));
+}

@@ -12,6 +12,8 @@
 // Widget-free: the window feeds it the player's choice, the play area's
 // visible size and the screen's scale; it answers with plain numbers.
 
+#include <QPointF>
+#include <QRect>
 #include <QSize>
 
 // The player's choice of board, stored beside the other settings. The
@@ -56,6 +58,13 @@ struct TBoardGeometry {
 // size in logical pixels (for bsFitWindow) and the screen's device pixel
 // ratio, rounded to a whole percent and kept within 100 % .. 400 %.
 TBoardGeometry MakeBoardGeometry(int size, QSize visiblePlayArea, double devicePixelRatio);
+
+// The board pixels that cover a logical rectangle (for repainting a part of
+// the window), the logical rectangle that covers board pixels, and the board
+// pixel under a logical point, which may lie between logical pixels.
+QRect BoardRectCovering(const TBoardGeometry& g, const QRect& logical);
+QRect LogicalRectCovering(const TBoardGeometry& g, const QRect& board);
+QPoint BoardPointAt(const TBoardGeometry& g, QPointF logical);
 
 // The classic board at 1x: what the model uses when nobody says otherwise.
 inline TBoardGeometry ClassicGeometry() { return {}; }

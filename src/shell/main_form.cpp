@@ -57,10 +57,10 @@ void SetBackground(QWidget* widget, const QColor& color)
 }
 
 // A large photo takes seconds to read; the pointer says so meanwhile.
-TOwnPicture ReadUnderHourglass(TMainForm& form, const QString& fileName)
+TOwnPicture ReadUnderHourglass(TMainForm& form, const QString& fileName, QSize box)
 {
     TBusyCursor busy;
-    return form.ReadPictureFile(fileName);
+    return form.ReadPictureFile(fileName, box);
 }
 
 QScrollArea* NewScrollBox(QWidget* parent)
@@ -366,17 +366,21 @@ void TMainForm::FormCreate()
 void TMainForm::FormShow()
 {
     try {
-        SetBoxBitmap(LoadPictureFile(StartPictureFile()));
+        SetPictureSource(TPictureSource::FromFile(StartPictureFile()));
     } catch (const std::exception& e) {
         Application->ShowException(e);
     }
     // The player's own picture replaces the sample; if it cannot be used the
     // sample stays and nothing is said.
     if (!Infobank::BitmapFileName.isEmpty()) {
-        TOwnPicture own = ReadUnderHourglass(*this, Infobank::BitmapFileName);
+        // Read at the size of the board it is going to be cut on.
+        const TBoardGeometry g = NextGeometry();
+        TOwnPicture own = ReadUnderHourglass(*this, Infobank::BitmapFileName, g.BoardBox());
         const QSize grid = LevelGridOf(CheckedLevel(), own.Picture.size(), Infobank::UserDefineH, Infobank::UserDefineV);
-        if (own.Ok() && GridPlayable(own.Picture.size(), grid, Board.FGeometry))
-            SetFittedBoxBitmap(std::move(own.Picture));
+        if (own.Ok() && GridPlayable(own.Picture.size(), grid, g)) {
+            FPictureSource = TPictureSource::FromOwnFile(Infobank::BitmapFileName);
+            InstallBoxBitmap(std::move(own.Picture), g);
+        }
     }
     // A tune that failed to open has had its box at creation; playing it
     // here would only say the same thing again in other words.
@@ -511,7 +515,7 @@ void TMainForm::SetLevelChecked(TMenuItem* item, TSpeedButton* button)
 
 QString TMainForm::StartPictureFile() const { return OwnFile(QStringLiteral("Sample.bmp")); }
 
-TOwnPicture TMainForm::ReadPictureFile(const QString& fileName) { return LoadOwnPicture(fileName); }
+TOwnPicture TMainForm::ReadPictureFile(const QString& fileName, QSize box) { return LoadOwnPicture(fileName, box); }
 
 void TMainForm::PostReset() { PostMessageA(this, WM_COMMAND, cmdReset, 0); }
 
@@ -600,7 +604,7 @@ void TMainForm::CmNewClick()
     if (dialog.FSampleID < 0)
         return;
     try {
-        SetBoxBitmap(LoadBitmapResource(dialog.FSampleID));
+        SetPictureSource(TPictureSource::FromResource(dialog.FSampleID));
     } catch (const std::exception& e) {
         Application->ShowException(e);
     }
@@ -612,15 +616,17 @@ bool TMainForm::OpenPictureFile(const QString& fileName)
 {
     // A drop comes from the queue; no drag of ours may be in its way.
     CancelDrag();
-    TOwnPicture own = ReadUnderHourglass(*this, fileName);
+    const TBoardGeometry g = NextGeometry();
+    TOwnPicture own = ReadUnderHourglass(*this, fileName, g.BoardBox());
     if (!own.Ok()) {
         Application->ShowException(own.Error);
         return false;
     }
     const QSize picture = own.Picture.size();
-    if (!GridPlayableOrSay(picture, LevelGridOf(CheckedLevel(), picture, Infobank::UserDefineH, Infobank::UserDefineV), fileName))
+    if (!GridPlayableOrSay(picture, LevelGridOf(CheckedLevel(), picture, Infobank::UserDefineH, Infobank::UserDefineV), fileName, g))
         return false;
-    SetFittedBoxBitmap(std::move(own.Picture));
+    FPictureSource = TPictureSource::FromOwnFile(fileName);
+    InstallBoxBitmap(std::move(own.Picture), g);
     const QFileInfo file(fileName);
     Infobank::BitmapFileName = QDir::toNativeSeparators(file.absoluteFilePath());
     Infobank::BitmapPath = QDir::toNativeSeparators(file.absolutePath());

@@ -3,7 +3,9 @@
 // game state; the logic it runs lives in the widget-free model code of
 // puzzle/, play/, store/, pictures/ and audio/.
 
+#include "pictures/board_picture.h"
 #include "platform/controls.h"
+#include "play/rendering.h"
 #include "puzzle/board.h"
 
 #include <QList>
@@ -112,6 +114,11 @@ public:
     bool FRunning = false;
     int FSlotWidth = 1;
     int FSlotHeight = 1;
+    // The drawer's whole layout (FSlotWidth and FSlotHeight mirror it), in
+    // board pixels, with the size its pieces are shown at.
+    TDrawerLayout FDrawerLayout;
+    // Where the picture comes from: each cut fits it anew into its board.
+    TPictureSource FPictureSource;
     int FBlinkCount = 0;
     // The drag image on the screen: where it lies and the lifted drawing,
     // null outside a drag. The window system keeps the pixels beneath it,
@@ -162,6 +169,13 @@ public:
 
     // The picture (pictures/) and the finished-picture window.
     void SetBoxBitmap(const QImage& picture);
+    // Makes the picture of source the current one, fitted into the board the
+    // next cut would be made on. Raises, with nothing changed, when the
+    // picture cannot be had.
+    void SetPictureSource(const TPictureSource& source);
+    // The board the next cut is made on: the player's board size, the play
+    // area's visible size and the screen's scale as they are now.
+    TBoardGeometry NextGeometry() const;
     // Makes a picture already fitted to the board the current one, exactly
     // as SetBoxBitmap does after fitting.
     void SetFittedBoxBitmap(QImage fitted);
@@ -220,7 +234,7 @@ public:
     virtual QString StartPictureFile() const;
     // Reads a picture file of the player's own, fitted to the board. The
     // window calls it under the hourglass: a large photo takes seconds.
-    virtual TOwnPicture ReadPictureFile(const QString& fileName);
+    virtual TOwnPicture ReadPictureFile(const QString& fileName, QSize box);
 
     // The menu item with that command identifier, or null.
     TMenuItem* MenuItemOf(int command) const;
@@ -245,6 +259,8 @@ private:
     // Whether the picture can be played cut into that grid; if not, the
     // error box says so (naming the file when given) and false comes back.
     bool GridPlayableOrSay(QSize picture, QSize grid, const QString& file = {});
+    // The same for a picture fitted for geometry g rather than the board's.
+    bool GridPlayableOrSay(QSize picture, QSize grid, const QString& file, const TBoardGeometry& g);
     // The same for the current picture at a level; a refused level leaves
     // the checked one shown on the tool buttons.
     bool LevelPlayableOrSay(int level, int userCols = 0, int userRows = 0);
@@ -253,8 +269,15 @@ private:
     // what it answers, mirroring its state into the drag fields.
     TDragSession& Drag();
     TDragGeometry DragGeometry() const;
+    TDrawerLayout DrawerLayout() const;
     void CarryOut(const TDragOutcome& outcome);
     void PostReset();
+    // The picture fitted into g's box becomes the board's, before any cut.
+    void InstallBoxBitmap(QImage fitted, const TBoardGeometry& g);
+    // Logical points and rectangles of the two surfaces in board pixels.
+    QPoint BoardPointOf(TPaintBox* surface, int x, int y) const;
+    QRect LogicalRectOf(const QRect& board) const;
+    void UpdatePlayRect(const QRect& board);
 
     TViewForm* FViewForm = nullptr;
     std::unique_ptr<TDragWindow> FDragWindow;

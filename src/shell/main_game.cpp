@@ -25,9 +25,14 @@ QSize TMainForm::LevelGrid() const
 
 bool TMainForm::GridPlayableOrSay(QSize picture, QSize grid, const QString& file)
 {
-    if (GridPlayable(picture, grid, Board.FGeometry))
+    return GridPlayableOrSay(picture, grid, file, Board.FGeometry);
+}
+
+bool TMainForm::GridPlayableOrSay(QSize picture, QSize grid, const QString& file, const TBoardGeometry& g)
+{
+    if (GridPlayable(picture, grid, g))
         return true;
-    Application->ShowException(UnplayableGridText(picture, grid, Board.FGeometry, QDir::toNativeSeparators(file)));
+    Application->ShowException(UnplayableGridText(picture, grid, g, QDir::toNativeSeparators(file)));
     return false;
 }
 
@@ -70,6 +75,20 @@ void TMainForm::CmResetClick()
     FRunning = false;
     FCompleted = false;
     ClockTimer->stop();
+
+    // The board size and the screen's scale apply from this cut: the picture
+    // is fitted anew when they changed since it was last fitted.
+    const TBoardGeometry g = NextGeometry();
+    if (!(g == Board.FGeometry)) {
+        QImage fitted;
+        try {
+            fitted = PictureForBox(FPictureSource, g.BoardBox());
+        } catch (const std::exception&) {
+            // The file went away since: the picture shown is stretched.
+            fitted = FitPictureToBox(Board.FBoxBitmap, g.BoardBox());
+        }
+        InstallBoxBitmap(std::move(fitted), g);
+    }
 
     const QSize grid = LevelGrid();
     Board.SetGrid(grid.width(), grid.height());

@@ -15,30 +15,95 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
 
 void TMainForm::SetBoxBitmap(const QImage& picture)
 {
-    CancelDrag();
     // Fitting raises before anything changes for a picture without pixels.
-    SetFittedBoxBitmap(FitPicture(picture));
+    SetPictureSource(TPictureSource::FromImage(picture));
+}
+
+void TMainForm::SetPictureSource(const TPictureSource& source)
+{
+    CancelDrag();
+    const TBoardGeometry g = NextGeometry();
+    QImage fitted = PictureForBox(source, g.BoardBox());
+    FPictureSource = source;
+    InstallBoxBitmap(std::move(fitted), g);
 }
 
 void TMainForm::SetFittedBoxBitmap(QImage fitted)
 {
     CancelDrag();
+    FPictureSource = TPictureSource::FromImage(fitted);
+    InstallBoxBitmap(std::move(fitted), NextGeometry());
+}
+
+TBoardGeometry TMainForm::NextGeometry() const
+{
+    // The scroll box's border takes two pixels on each side.
+    const QSize visible(std::max(PlayScrollBox->width() - 4, 0), std::max(PlayScrollBox->height() - 4, 0));
+    return MakeBoardGeometry(Infobank::BoardSize, visible, devicePixelRatioF());
+}
+
+void TMainForm::InstallBoxBitmap(QImage fitted, const TBoardGeometry& g)
+{
+    CancelDrag();
+    Board.FGeometry = g;
     Board.FBoxBitmap = std::move(fitted);
     UpdateViewImage();
-    Board.FBoardLeft = 2;
-    Board.FBoardTop = 2;
+    // Two screen pixels between the play area's edge and the board.
+    Board.FBoardLeft = g.ScreenLength(2);
+    Board.FBoardTop = g.ScreenLength(2);
     Board.SetGrid(1, 1);
     FElapsed = 0;
     // A larger picture needs a larger play area at once, whether or not the
     // window changes size later.
     PlayScrollBoxResize();
 }
+
+QPoint TMainForm::BoardPointOf(TPaintBox* surface, int x, int y) const
+{
+    const TBoardGeometry& g = Board.FGeometry;
+    if (g.ScalePercent == 100)
+        return QPoint(x, y);
+    // The event's own position, finer than a logical pixel, when it is the
+    // one being handled; a call from elsewhere gives whole logical pixels.
+    const QPointF exact = surface->MousePosition();
+    if (exact.toPoint() == QPoint(x, y))
+        return BoardPointAt(g, exact);
+    return BoardPointAt(g, QPointF(x, y));
+}
+
+QRect TMainForm::LogicalRectOf(const QRect& board) const
+{
+    return Board.FGeometry.ScalePercent == 100 ? board : LogicalRectCovering(Board.FGeometry, board);
+}
+
+void TMainForm::UpdatePlayRect(const QRect& board) { PlayPaintBox->update(LogicalRectOf(board)); }
+
+namespace {
+
+// Draws an off-screen bitmap of board pixels whose top-left corner is board
+// point at: one board pixel to one device pixel when the board was cut at the
+// screen's scale.
+void DrawBoardPixels(QPainter& canvas, const TBoardGeometry& g, QPoint at, const QImage& off)
+{
+    if (g.ScalePercent == 100) {
+        canvas.drawImage(at, off);
+        return;
+    }
+    canvas.save();
+    const qreal k = 1.0 / g.Ratio();
+    canvas.scale(k, k);
+    canvas.drawImage(at, off);
+    canvas.restore();
+}
+
+} // namespace
 
 void TMainForm::UpdateViewImage()
 {
@@ -64,9 +129,10 @@ void TMainForm::PlayPaintBoxPaint(QPainter& canvas, const QRect& clip)
     scene.Board = &Board;
     scene.Completed = FCompleted;
     scene.Background = { Infobank::BackgroundMode, Infobank::BackgroundColor };
-    const QImage off = PaintPlayArea(clip, scene);
+    const QRect board = Board.FGeometry.ScalePercent == 100 ? clip : BoardRectCovering(Board.FGeometry, clip);
+    const QImage off = PaintPlayArea(board, scene);
     if (!off.isNull())
-        canvas.drawImage(clip.topLeft(), off);
+        DrawBoardPixels(canvas, Board.FGeometry, board.topLeft(), off);
 }
 
 QSize TMainForm::PlayExtent() const { return PlayExtentOf(Board); }
@@ -74,7 +140,7 @@ QSize TMainForm::PlayExtent() const { return PlayExtentOf(Board); }
 void TMainForm::PlayScrollBoxResize()
 {
     // The scroll box's border takes two pixels on each side.
-    const QSize extent = PlayExtent();
+    const QSize extent = LogicalRectOf(QRect(QPoint(0, 0), PlayExtent())).size();
     PlayPaintBox->resize(std::max(PlayScrollBox->width() - 4, extent.width()),
         std::max(PlayScrollBox->height() - 4, extent.height()));
     PlayPaintBox->update();
@@ -85,8 +151,9 @@ void TMainForm::InvalidatePiece(int index)
     if (index < 0 || index >= int(Board.FPieces.size()))
         return;
     const TPieceInfo& piece = Board.FPieces[index];
-    // One pixel round the image covers the raised drawing's shadow.
-    PlayPaintBox->update(piece.X - 1, piece.Y - 1, piece.Image.width() + 2, piece.Image.height() + 2);
+    // One line round the image covers the raised drawing's shadow.
+    const int n = LineOf(Board);
+    UpdatePlayRect(QRect(piece.X - n, piece.Y - n, piece.Image.width() + 2 * n, piece.Image.height() + 2 * n));
 }
 
 void TMainForm::DrawDragImage(int screenX, int screenY, const TPieceInfo& piece)
@@ -98,10 +165,13 @@ void TMainForm::DrawDragImage(int screenX, int screenY, const TPieceInfo& piece)
     if (!FDragWindow)
         FDragWindow = std::make_unique<TDragWindow>(FDragImageInside ? this : nullptr);
     if (!FSavedBitmap) {
-        FSavedBitmap = std::make_unique<QImage>(LiftedImage(piece));
+        FSavedBitmap = std::make_unique<QImage>(LiftedImage(piece, LineOf(Board), DropOf(Board)));
+        // Drawn at the screen's own pixels, as the board was cut.
+        if (Board.FGeometry.ScalePercent != 100)
+            FSavedBitmap->setDevicePixelRatio(Board.FGeometry.Ratio());
         FDragWindow->SetDrawing(*FSavedBitmap);
     }
-    FSavedRect = QRect(screenX, screenY, FSavedBitmap->width(), FSavedBitmap->height());
+    FSavedRect = QRect(QPoint(screenX, screenY), LogicalRectOf(FSavedBitmap->rect()).size());
     FDragWindow->ShowAt(FSavedRect.topLeft());
 }
 
@@ -120,15 +190,23 @@ void TMainForm::LayoutDrawer()
     for (const TPieceInfo& piece : Board.FPieces)
         if (piece.State == psInDrawer)
             ++n;
-    const TDrawerLayout layout = DrawerLayoutOf(Board);
+    // Large pieces are shown smaller so that the drawer never needs to be
+    // wider than a quarter of the screen.
+    int screenWidth = 0;
+    if (const QScreen* s = screen())
+        screenWidth = Board.FGeometry.ToBoard(s->availableGeometry().width());
+    const TDrawerLayout layout = DrawerLayoutOf(Board, DrawerMaxSlotWidth(Board, screenWidth));
+    FDrawerLayout = layout;
     FSlotWidth = layout.SlotWidth;
     FSlotHeight = layout.SlotHeight;
+    const QSize column = LogicalRectOf(
+        QRect(0, 0, FSlotWidth, std::max(n, 1) * FSlotHeight + FSlotWidth / 4)).size();
     // The scroll box shows or hides its bars only later, from a queued
     // notice, so their state now may be stale. The bars are decided here
     // from the sizes and set at once; the paint box then covers exactly the
     // client area that remains, and the centring and any scrolling to the
     // end that follows see the bars as they will be.
-    const TDrawerFit fit = FitDrawer(FSlotWidth, std::max(n, 1) * FSlotHeight + FSlotWidth / 4,
+    const TDrawerFit fit = FitDrawer(column.width(), column.height(),
         DrawerScrollBox->contentsRect().size(), DrawerScrollBox->verticalScrollBar()->sizeHint().width(),
         DrawerScrollBox->horizontalScrollBar()->sizeHint().height());
     DrawerScrollBox->setHorizontalScrollBarPolicy(fit.HorizontalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
@@ -141,10 +219,10 @@ void TMainForm::LayoutDrawer()
 
 void TMainForm::DrawerPaintBoxPaint(QPainter& canvas, const QRect& clip)
 {
-    const QImage off = PaintDrawer(clip, Board, TDrawerLayout { FSlotWidth, FSlotHeight },
-        TBackground { Infobank::DrawerMode, Infobank::DrawerColor });
+    const QRect board = Board.FGeometry.ScalePercent == 100 ? clip : BoardRectCovering(Board.FGeometry, clip);
+    const QImage off = PaintDrawer(board, Board, DrawerLayout(), TBackground { Infobank::DrawerMode, Infobank::DrawerColor });
     if (!off.isNull())
-        canvas.drawImage(clip.topLeft(), off);
+        DrawBoardPixels(canvas, Board.FGeometry, board.topLeft(), off);
 }
 
 void TMainForm::DrawerScrollBoxResize() { LayoutDrawer(); }
@@ -179,7 +257,7 @@ int TMainForm::PieceAt(int x, int y) const { return ::PieceAt(Board, x, y); }
 
 int TMainForm::DrawerPieceAt(int x, int y)
 {
-    return ::DrawerPieceAt(Board, TDrawerLayout { FSlotWidth, FSlotHeight }, x, y);
+    return ::DrawerPieceAt(Board, DrawerLayout(), x, y);
 }
 
 void TMainForm::UpdateProgress()
@@ -206,15 +284,28 @@ TDragSession& TMainForm::Drag()
     return *FDrag;
 }
 
+TDrawerLayout TMainForm::DrawerLayout() const
+{
+    // The design's slot fields win: a reader may have set them.
+    TDrawerLayout layout = FDrawerLayout;
+    layout.SlotWidth = FSlotWidth;
+    layout.SlotHeight = FSlotHeight;
+    return layout;
+}
+
 TDragGeometry TMainForm::DragGeometry() const
 {
+    // The session works in board pixels throughout, the screen included.
+    const TBoardGeometry& g = Board.FGeometry;
+    auto point = [&](QPoint p) { return g.ScalePercent == 100 ? p : QPoint(g.ToBoard(p.x()), g.ToBoard(p.y())); };
+    auto rect = [&](QRect r) { return g.ScalePercent == 100 ? r : BoardRectCovering(g, r); };
     TDragGeometry geometry;
-    geometry.PlayOrigin = PlayPaintBox->mapToGlobal(QPoint(0, 0));
-    geometry.DrawerOrigin = DrawerPaintBox->mapToGlobal(QPoint(0, 0));
-    geometry.PlayClient = ScreenClientRect(PlayScrollBox);
-    geometry.DrawerClient = ScreenClientRect(DrawerScrollBox);
-    geometry.PlayArea = PlayPaintBox->size();
-    geometry.Drawer = TDrawerLayout { FSlotWidth, FSlotHeight };
+    geometry.PlayOrigin = point(PlayPaintBox->mapToGlobal(QPoint(0, 0)));
+    geometry.DrawerOrigin = point(DrawerPaintBox->mapToGlobal(QPoint(0, 0)));
+    geometry.PlayClient = rect(ScreenClientRect(PlayScrollBox));
+    geometry.DrawerClient = rect(ScreenClientRect(DrawerScrollBox));
+    geometry.PlayArea = rect(PlayPaintBox->rect()).size();
+    geometry.Drawer = DrawerLayout();
     return geometry;
 }
 
@@ -232,9 +323,10 @@ void TMainForm::CarryOut(const TDragOutcome& outcome)
     PlayDragEffects(*this, outcome.Effects);
     if (outcome.HideImage)
         RestoreBackground();
+    const int n = LineOf(Board);
     for (const QRect& image : outcome.InvalidateRects)
-        // One pixel round the image covers the raised drawing's shadow.
-        PlayPaintBox->update(image.adjusted(-1, -1, 1, 1));
+        // One line round the image covers the raised drawing's shadow.
+        UpdatePlayRect(image.adjusted(-n, -n, n, n));
     if (outcome.RepaintPlayNow)
         PlayPaintBox->repaint();
     if (outcome.RelayoutDrawer)
@@ -254,7 +346,7 @@ void TMainForm::CarryOut(const TDragOutcome& outcome)
         if (outcome.NewImage)
             RestoreBackground();
         TPaintBox* surface = outcome.ImageSurface == TDragSurface::Play ? PlayPaintBox : DrawerPaintBox;
-        const QPoint screen = surface->mapToGlobal(outcome.ImageAt);
+        const QPoint screen = surface->mapToGlobal(LogicalRectOf(QRect(outcome.ImageAt, QSize(1, 1))).topLeft());
         DrawDragImage(screen.x(), screen.y(), Board.FPieces[size_t(outcome.ImagePiece)]);
     }
 }
@@ -271,30 +363,36 @@ void TMainForm::CancelDrag()
 
 void TMainForm::PlayPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
 {
-    CarryOut(Drag().Press(TDragSurface::Play, button == Qt::LeftButton, x, y, DragGeometry()));
+    const QPoint at = BoardPointOf(PlayPaintBox, x, y);
+    CarryOut(Drag().Press(TDragSurface::Play, button == Qt::LeftButton, at.x(), at.y(), DragGeometry()));
 }
 
 void TMainForm::PlayPaintBoxMouseMove(Qt::KeyboardModifiers, int x, int y)
 {
-    CarryOut(Drag().Move(TDragSurface::Play, x, y, DragGeometry()));
+    const QPoint at = BoardPointOf(PlayPaintBox, x, y);
+    CarryOut(Drag().Move(TDragSurface::Play, at.x(), at.y(), DragGeometry()));
 }
 
 void TMainForm::PlayPaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
 {
-    CarryOut(Drag().Release(TDragSurface::Play, button == Qt::LeftButton, x, y, DragGeometry()));
+    const QPoint at = BoardPointOf(PlayPaintBox, x, y);
+    CarryOut(Drag().Release(TDragSurface::Play, button == Qt::LeftButton, at.x(), at.y(), DragGeometry()));
 }
 
 void TMainForm::DrawerPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
 {
-    CarryOut(Drag().Press(TDragSurface::Drawer, button == Qt::LeftButton, x, y, DragGeometry()));
+    const QPoint at = BoardPointOf(DrawerPaintBox, x, y);
+    CarryOut(Drag().Press(TDragSurface::Drawer, button == Qt::LeftButton, at.x(), at.y(), DragGeometry()));
 }
 
 void TMainForm::DrawerPaintBoxMouseMove(Qt::KeyboardModifiers, int x, int y)
 {
-    CarryOut(Drag().Move(TDragSurface::Drawer, x, y, DragGeometry()));
+    const QPoint at = BoardPointOf(DrawerPaintBox, x, y);
+    CarryOut(Drag().Move(TDragSurface::Drawer, at.x(), at.y(), DragGeometry()));
 }
 
 void TMainForm::DrawerPaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
 {
-    CarryOut(Drag().Release(TDragSurface::Drawer, button == Qt::LeftButton, x, y, DragGeometry()));
+    const QPoint at = BoardPointOf(DrawerPaintBox, x, y);
+    CarryOut(Drag().Release(TDragSurface::Drawer, button == Qt::LeftButton, at.x(), at.y(), DragGeometry()));
 }

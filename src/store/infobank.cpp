@@ -3,6 +3,7 @@
 #include "platform/datafiles.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "puzzle/board_geometry.h"
 
 #include <algorithm>
 #include <exception>
@@ -38,6 +39,7 @@ std::array<QString, RecordCount> AdvanceRecorder;
 std::array<int, RecordCount> AdvanceRecorderTimer {};
 int UserDefineH = 0;
 int UserDefineV = 0;
+int BoardSize = 0;
 
 namespace {
 
@@ -89,6 +91,8 @@ std::vector<TValue> Values()
     }
     number(QStringLiteral("User define array H"), UserDefineH);
     number(QStringLiteral("User define array V"), UserDefineV);
+    // Values added beside the classic ones go after them, in the order added.
+    number(QStringLiteral("Board size"), BoardSize);
     return v;
 }
 
@@ -104,6 +108,9 @@ void BringIntoRange()
         DrawerMode = 0;
     UserDefineH = std::clamp(UserDefineH, 2, 12);
     UserDefineV = std::clamp(UserDefineV, 2, 12);
+    // An unknown board (a newer game's, or a hand-edited file) is the classic.
+    if (BoardSize < 0 || BoardSize >= BoardSizeCount)
+        BoardSize = bsClassic;
 }
 
 // The folder of the game that saved the settings, read before the paths are
@@ -147,6 +154,7 @@ void LoadDefaults()
     SoundWin = OwnFile(QStringLiteral("win.wav"));
     UserDefineH = 2;
     UserDefineV = 2;
+    BoardSize = bsClassic;
 }
 
 void LoadSettings()

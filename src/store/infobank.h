@@ -42,6 +42,9 @@ extern std::array<QString, RecordCount> AdvanceRecorder;
 extern std::array<int, RecordCount> AdvanceRecorderTimer;
 extern int UserDefineH;        // columns of the User level, 2..12
 extern int UserDefineV;        // rows of the User level, 2..12
+// Beyond the classic values: the board the next cut is made on (TBoardSize,
+// 0 the classic 500 x 400 .. 3 the play area's visible size).
+extern int BoardSize;
 
 // Preferences back to their defaults; leaves the paths, the level, the
 // switches and the high scores alone.
@@ -84,8 +87,10 @@ private:
     std::vector<bool> FChanged;
 };
 
-// The number of values that LoadSettings reads and SaveSettings writes.
-inline constexpr int ValueCount = 51;
+// The number of values that LoadSettings reads and SaveSettings writes: the
+// game's classic ones and those added beside them since.
+inline constexpr int ClassicValueCount = 51;
+inline constexpr int ValueCount = ClassicValueCount + 1;
 
 // Written by SaveSettings beside those values: the folder of the game that
 // saved them, with which LoadSettings tells the game's own file paths from

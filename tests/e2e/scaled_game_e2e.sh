@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# End to end on a screen scaled twice (QT_SCALE_FACTOR=2): the largest fixed
+# board shows the picture at the screen's own pixels, and a whole Basic game
+# played by mouse ends in the high-score dialogs.
+# Usage: scaled_game_e2e.sh path/to/quiltra
+set -euo pipefail
+game=$1
+here=$(cd "$(dirname "$0")" && pwd)
+if ! command -v python3 >/dev/null; then
+  echo "SKIP: python3 is not installed (scripts/setup.sh installs it)"
+  exit 77
+fi
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${gamepid:-}" ] && kill "$gamepid" 2>/dev/null || true
+  [ -n "${xvfbpid:-}" ] && kill "$xvfbpid" 2>/dev/null || true
+  [ -n "${E2E_KEEP:-}" ] && cp "$work"/*.png "$E2E_KEEP"/ 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+limit=${E2E_LIMIT:-60}
+
+exec 5> "$work/display"
+Xvfb -displayfd 5 -screen 0 3200x2000x24 -nolisten tcp >/dev/null 2>&1 &
+xvfbpid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+exec 5>&-
+export DISPLAY=:$(head -n1 "$work/display")
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=2 SDL_AUDIODRIVER=dummy HOME="$work" XDG_CONFIG_HOME="$work/config"
+
+python3 "$here/solve_scaled.py" --picture "$work/code.ppm"
+convert "$work/code.ppm" "$work/code.png"
+mkdir -p "$work/config/Tolvenar"
+printf '[General]\nSource%%20picture=0\nMusic=0\nSound=0\nLevel=0\nBoard%%20size=2\nBitmap%%20file%%20name=%s\n' \
+  "$work/code.png" > "$work/config/Tolvenar/Quiltra.conf"
+
+"$game" >"$work/game.log" 2>&1 &
+gamepid=$!
+timeout "$limit" xdotool search --sync --onlyvisible --name '^Pelmora$' >/dev/null || fail "no main window"
+sleep 3
+
+python3 "$here/solve_scaled.py" "$work" || fail "the game could not be played to its end"
+timeout "$limit" xdotool search --sync --onlyvisible --name '^新的排行$' >/dev/null || fail "no high-score name dialog"
+sleep 1
+# The dialog has the keyboard: the name, then Enter.
+xdotool type "Mei"
+xdotool key Return
+timeout "$limit" xdotool search --sync --onlyvisible --name '^分數排行榜$' >/dev/null || fail "no high-score table"
+import -window root "$work/table.png"
+echo "1 passed, 0 failed"
