@@ -267,6 +267,7 @@ void TMainForm::CancelDrag()
 
 void TMainForm::PlayPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
 {
+    StartResumedClock();
     CarryOut(Drag().Press(TDragSurface::Play, button == Qt::LeftButton, x, y, DragGeometry()));
 }
 
@@ -282,6 +283,7 @@ void TMainForm::PlayPaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifier
 
 void TMainForm::DrawerPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
 {
+    StartResumedClock();
     CarryOut(Drag().Press(TDragSurface::Drawer, button == Qt::LeftButton, x, y, DragGeometry()));
 }
 
