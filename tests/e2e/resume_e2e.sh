@@ -52,7 +52,8 @@ start_game() {
   drawer_x=$((wx + ww - 120))
   picture_x=$((wx + 100)) picture_y=$((wy + 150))
   open_x=$((wx + (ww - 120) * 3 / 4)) open_y=$((wy + wh * 3 / 4))
-  clock="93x25+$((wx + 492))+$((wy + 24))" # generous: the menu bar's height varies
+  # Without a window manager nobody gives the window the keyboard.
+  xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
 }
 # The play area (below the tool bar, left of the drawer) and the drawer.
 region() { convert "$work/$1.png" -crop "$2" +repage rgb:- | md5sum; }
@@ -75,9 +76,10 @@ await start start_shown || fail "the start picture is not shown"
 [ ! -e "$saved" ] || fail "a saved game before any game"
 
 # Replay from the keyboard: Alt+G, R.
-xdotool key --window "$win" alt+g
+press() { xdotool windowfocus "$win" 2>/dev/null || true; xdotool key "$@"; }
+press alt+g
 sleep 0.5
-xdotool key r
+press r
 find_piece() {
   px= py=
   read -r px py < <(convert "$work/$1.png" -crop "100x$((wh - 80))+$drawer_x+$((wy + 60))" +repage txt:- |
@@ -115,9 +117,9 @@ await dropped lifted || fail "the piece did not land on the play area"
 sleep 4
 shot before
 # Alt+G X: Exit.
-xdotool key --window "$win" alt+g
+press alt+g
 sleep 0.5
-xdotool key x
+press x
 wait_exit
 [ -s "$saved" ] || fail "no saved game after closing mid-game"
 elapsed=$(od -An -tu4 -j28 -N4 "$saved" | tr -d ' ')
@@ -136,12 +138,12 @@ shot still
 [ "$(region still "$(clock_area)")" = "$(region after "$(clock_area)")" ] || fail "the clock runs before the first move"
 [ "$(region after "$(clock_area)")" != "$(region start "$(clock_area)")" ] || fail "the clock shows no time"
 # Space: the clock goes on.
-xdotool key --window "$win" space
+press space
 ticking() { [ "$(region "$1" "$(clock_area)")" != "$(region still "$(clock_area)")" ]; }
 await ticking ticking || fail "the clock did not go on after Space"
-xdotool key --window "$win" alt+g
+press alt+g
 sleep 0.5
-xdotool key x
+press x
 wait_exit
 [ -s "$saved" ] || fail "no saved game after the second close"
 elapsed2=$(od -An -tu4 -j28 -N4 "$saved" | tr -d ' ')
