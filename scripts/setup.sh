@@ -18,9 +18,10 @@ packages=(
 # Testing and packaging: Google Benchmark, a private X server with the tools
 # that drive and watch it, sound tools for the audio tests, the checkers of
 # the desktop entry, metainfo and manual page, and what cpack needs to build
-# and compute the dependencies of the Debian package.
+# and compute the dependencies of the Debian package; clang with its
+# sanitizer and libFuzzer runtimes for the fuzz targets (tests/fuzz).
 test_packages=(
-  libbenchmark-dev
+  libbenchmark-dev clang-14 libclang-rt-14-dev
   xvfb xdotool imagemagick sox fluidsynth
   desktop-file-utils appstream groff-base
   dpkg-dev fakeroot file gzip
