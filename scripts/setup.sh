@@ -24,9 +24,10 @@ packages=(
 # and compute the dependencies of the Debian package, and lintian to check it;
 # a headless Wayland compositor and Qt's Wayland plugin, for the tests on
 # Wayland; the accessibility bus with what walks it as a screen reader would
-# (tests/a11y).
+# (tests/a11y); clang with its sanitizer and libFuzzer runtimes for the fuzz
+# targets (tests/fuzz).
 test_packages=(
-  libbenchmark-dev
+  libbenchmark-dev clang-14 libclang-rt-14-dev
   xvfb xdotool imagemagick sox fluidsynth python3
   weston qt6-wayland
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0

@@ -910,7 +910,8 @@ private slots:
         QCOMPARE(int(form.Board.FPieces.size()), 12);
         QCOMPARE(form.FElapsed, 0u);
 
-        // Closing stores the name; the next start shows the picture.
+        // Closing stores the name; the next start shows the picture, and
+        // the game left unfinished on it comes back, waiting for a move.
         form.close();
         Infobank::LoadSettings();
         QCOMPARE(Infobank::BitmapFileName, QDir::toNativeSeparators(Files->Path("elsewhere/mine.jpg")));
@@ -918,7 +919,8 @@ private slots:
         next.show();
         QVERIFY(QTest::qWaitForWindowExposed(&next));
         QCOMPARE(next.Board.FBoxBitmap, LoadOwnPicture(LargeJpeg).Picture);
-        QVERIFY(!next.Board.HasPieces());
+        QCOMPARE(next.Board.FPieceCount, 12);
+        QVERIFY(next.FAwaitingMove);
     }
 
     void webpAndTiffOpenThroughTheChooser_data()

@@ -28,6 +28,8 @@ public:
     {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FDir.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FDir.path());
+        // The player's data folder (the unfinished game) is the test's own.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(FDir.path() + QStringLiteral("/data")));
         Application->SetErrorSink([this](const QString& message) { Errors.append(message); });
         Application->SetTitle(QStringLiteral("Quiltra"));
     }
@@ -35,6 +37,7 @@ public:
 
     QString ConfigFolder() const { return FDir.path(); }
     QString SettingsFile() const { return FDir.path() + QStringLiteral("/Tolvenar/Quiltra.conf"); }
+    QString DataFolder() const { return FDir.path() + QStringLiteral("/data"); }
 
     // Forgets every stored setting.
     void ClearSettings()

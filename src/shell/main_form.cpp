@@ -23,6 +23,7 @@
 #include "puzzle/grid_rules.h"
 #include "shell/button_art.h"
 #include "store/infobank.h"
+#include "store/saved_game.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -395,10 +396,14 @@ void TMainForm::FormShow()
             FViewForm->show();
     });
     SetBackground(MainPanel, QColor(0xF0, 0xDB, 0x17)); // 0x17DBF0
+    // Last of all, the game left unfinished at the last closing.
+    Application->Guard([this] { ResumeSavedGame(); });
 }
 
 void TMainForm::FormClose()
 {
+    // The game in progress goes to its file before anything else can fail.
+    Application->Guard([this] { SaveGame(true); });
     if (CmBasic->Checked())
         Infobank::Level = 0;
     else if (CmMiddle->Checked())
@@ -554,6 +559,11 @@ void TMainForm::CmExitClick() { close(); }
 void TMainForm::CmPauseClick()
 {
     CancelDrag();
+    // A resumed game waits paused: Space lets it go on.
+    if (FAwaitingMove) {
+        StartResumedClock();
+        return;
+    }
     Application->Minimize();
 }
 
@@ -685,13 +695,16 @@ void TMainForm::AppMinimize()
 {
     if (!FRunning)
         return;
-    FElapsed += GetTickCount() - FLastTick;
+    // A resumed game that waits for its first move has its clock stopped.
+    if (!FAwaitingMove)
+        FElapsed += GetTickCount() - FLastTick;
     ClockTimer->stop();
+    SaveGame(false);
 }
 
 void TMainForm::AppRestore()
 {
-    if (!FRunning)
+    if (!FRunning || FAwaitingMove)
         return;
     FLastTick = GetTickCount();
     ClockTimer->start();

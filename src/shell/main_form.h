@@ -26,6 +26,7 @@ class TMediaPlayer;
 class TViewForm;
 class TDragWindow;
 class TDragSession;
+class TGameKeeper;
 struct TDragGeometry;
 struct TDragOutcome;
 struct TOwnPicture;
@@ -236,6 +237,25 @@ public:
     // window calls it under the hourglass: a large photo takes seconds.
     virtual TOwnPicture ReadPictureFile(const QString& fileName, QSize box);
 
+    // The unfinished game. Its file, in the player's data folder.
+    virtual QString SavedGameFile() const;
+    // A game is under way (running or paused) and worth keeping.
+    bool GameInProgress() const;
+    // The time played so far, counting the running clock up to now.
+    uint32_t PlayedTime() const;
+    // Writes the game in progress; waits for the disk when asked to.
+    void SaveGame(bool wait);
+    // At start: brings back the saved game, paused until the first move or
+    // Space; a damaged file is moved aside and the player told once.
+    void ResumeSavedGame();
+    // The resumed game's clock starts.
+    void StartResumedClock();
+    TGameKeeper& Keeper();
+    // A resumed game waits for the player's first move or Space.
+    bool FAwaitingMove = false;
+    // When the game in progress was last written.
+    uint32_t FLastSaveTick = 0;
+
     // The menu item with that command identifier, or null.
     TMenuItem* MenuItemOf(int command) const;
 
@@ -282,6 +302,7 @@ private:
     TViewForm* FViewForm = nullptr;
     std::unique_ptr<TDragWindow> FDragWindow;
     std::unique_ptr<TDragSession> FDrag;
+    std::unique_ptr<TGameKeeper> FKeeper;
     QList<TMenuItem*> FLevelItems;
     QList<TMenuItem*> FAllItems;
     QButtonGroup* FLevelButtons = nullptr;

@@ -5,12 +5,14 @@
 #include "platform/spinedit.h"
 #include "platform/gauge.h"
 #include "platform/tickcount.h"
+#include "play/drag_session.h"
 #include "puzzle/grid_rules.h"
 #include "shell/main_form.h"
 #include "store/infobank.h"
 #include "store/input_name.h"
 #include "store/record_dlg.h"
 #include "store/records.h"
+#include "store/saved_game.h"
 
 #include <QDir>
 #include <QLabel>
@@ -64,6 +66,9 @@ void TMainForm::ShowCheckedLevel()
 void TMainForm::CmResetClick()
 {
     CancelDrag();
+    // A new game replaces the unfinished one for good.
+    Keeper().Discard();
+    FAwaitingMove = false;
     // Without a picture (the start picture could not be read) there is
     // nothing to cut: the game keeps waiting for New picture.
     if (Board.FBoxBitmap.isNull())
@@ -101,6 +106,7 @@ void TMainForm::CmResetClick()
     FLastTick = GetTickCount();
     FRunning = true;
     FCompleted = false;
+    FLastSaveTick = FLastTick;
     ClockTimer->start();
 
     PercentPie->SetMaxValue(Board.FPieceCount);
@@ -114,16 +120,29 @@ void TMainForm::CmResetClick()
 // Every tick counts the time of a running game; the first tick after the
 // last piece was fixed starts the celebration: six colour exchanges of the
 // clock, then the win sound and the high-score table.
+namespace {
+// A crash loses at most this and one tick of the clock: under half a minute.
+constexpr uint32_t SaveInterval = 28000;
+}
+
 void TMainForm::ClockTimerTimer()
 {
     if (FRunning) {
         FElapsed += GetTickCount() - FLastTick;
         FLastTick = GetTickCount();
         TimerText->setText(FormatTime(FElapsed / 1000));
+        // Every half minute of play the game goes to its file, between two
+        // moves: never while a piece is in the air.
+        const bool dragOpen = FDrag && FDrag->Tracking();
+        if (!FCompleted && !dragOpen && FLastTick - FLastSaveTick >= SaveInterval)
+            SaveGame(false);
     }
     if (!FCompleted)
         return;
     if (FRunning) {
+        // Finished: the game is no longer kept, so that neither a crash nor
+        // a close from here on brings it back for a second high score.
+        Keeper().Discard();
         FBlinkCount = 6;
         ClockTimer->setInterval(500);
         PlayPaintBox->update();

@@ -363,6 +363,7 @@ void TMainForm::CancelDrag()
 
 void TMainForm::PlayPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
 {
+    StartResumedClock();
     const QPoint at = BoardPointOf(PlayPaintBox, x, y);
     CarryOut(Drag().Press(TDragSurface::Play, button == Qt::LeftButton, at.x(), at.y(), DragGeometry()));
 }
@@ -381,6 +382,7 @@ void TMainForm::PlayPaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifier
 
 void TMainForm::DrawerPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
 {
+    StartResumedClock();
     const QPoint at = BoardPointOf(DrawerPaintBox, x, y);
     CarryOut(Drag().Press(TDragSurface::Drawer, button == Qt::LeftButton, at.x(), at.y(), DragGeometry()));
 }

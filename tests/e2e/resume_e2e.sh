@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# End to end in a real X server: a game is cut, a piece is dragged onto the
+# play area and the clock runs a while; Alt+G X closes the game; the next
+# start shows the same play area and drawer, with the clock stopped at the
+# saved time until Space, after which it runs on.
+# Usage: resume_e2e.sh path/to/quiltra
+set -euo pipefail
+game=$1
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${gamepid:-}" ] && kill "$gamepid" 2>/dev/null || true
+  [ -n "${xvfbpid:-}" ] && kill "$xvfbpid" 2>/dev/null || true
+  [ -n "${E2E_KEEP:-}" ] && cp "$work"/*.png "$E2E_KEEP"/ 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+limit=${E2E_LIMIT:-60}
+
+exec 5> "$work/display"
+Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfbpid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+exec 5>&-
+export DISPLAY=:$(head -n1 "$work/display")
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+mkdir -p "$work/config/Tolvenar"
+printf '[General]\nSource%%20picture=0\nMusic=0\nSound=0\n' > "$work/config/Tolvenar/Quiltra.conf"
+saved="$work/data/Tolvenar/Quiltra/unfinished-game.dat"
+
+shot() { import -window root "$work/$1.png"; }
+pixel() { convert "$work/$1.png" -format "%[pixel:p{$2,$3}]" info:; }
+colour() { convert xc:"$1" -format '%[pixel:p{0,0}]' info:; }
+green=$(colour 'rgb(0,128,64)')
+yellow=$(colour 'rgb(255,255,0)')
+await() {
+  local name=$1 end=$((SECONDS + limit))
+  shift
+  until shot "$name" && "$@" "$name"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.2
+  done
+}
+start_game() {
+  "$game" >>"$work/game.log" 2>&1 &
+  gamepid=$!
+  win=$(timeout "$limit" xdotool search --sync --onlyvisible --name '^Pelmora$' | head -n1) || fail "no main window"
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT
+  drawer_x=$((wx + ww - 120))
+  picture_x=$((wx + 100)) picture_y=$((wy + 150))
+  open_x=$((wx + (ww - 120) * 3 / 4)) open_y=$((wy + wh * 3 / 4))
+  # Without a window manager nobody gives the window the keyboard.
+  xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+}
+# The play area (below the tool bar, left of the drawer) and the drawer.
+region() { convert "$work/$1.png" -crop "$2" +repage rgb:- | md5sum; }
+play_area() { echo "$((ww - 130))x$((wh - 90))+$wx+$((wy + 70))"; }
+drawer() { echo "110x$((wh - 90))+$drawer_x+$((wy + 70))"; }
+clock_area() { echo "200x40+$((wx + 400))+$((wy + 20))"; }
+wait_exit() {
+  local end=$((SECONDS + limit))
+  while kill -0 "$gamepid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
+  kill -0 "$gamepid" 2>/dev/null && fail "the game did not end"
+  gamepid=
+}
+
+start_game
+start_shown() {
+  [ "$(pixel "$1" "$picture_x" "$picture_y")" != "$green" ] &&
+    [ "$(pixel "$1" "$open_x" "$open_y")" = "$green" ]
+}
+await start start_shown || fail "the start picture is not shown"
+[ ! -e "$saved" ] || fail "a saved game before any game"
+
+# Replay from the keyboard: Alt+G, R.
+press() { xdotool windowfocus "$win" 2>/dev/null || true; xdotool key "$@"; }
+press alt+g
+sleep 0.5
+press r
+find_piece() {
+  px= py=
+  read -r px py < <(convert "$work/$1.png" -crop "100x$((wh - 80))+$drawer_x+$((wy + 60))" +repage txt:- |
+    awk -v x0="$drawer_x" -v y0=$((wy + 60)) -v bg="#FFFF00" 'NR > 1 {
+        split($1, a, /[,:]/); x = a[1] + 0; y = a[2] + 0
+        if (x == 0) run = 0
+        if ($3 != bg) { if (run == 0) first = x; run++ } else run = 0
+        if (run > best[y]) { best[y] = run; mid[y] = first + int(run / 2) }
+      }
+      END { for (y = 0; y < 4000; y++) if (best[y] >= 25 && best[y + 3] >= 25) { printf "%d %d\n", x0 + mid[y + 3], y0 + y + 3; exit } }') || true
+  [ -n "${px:-}" ]
+}
+drawer_sum() { region "$1" "$(drawer)"; }
+settled=0 last_sum=
+cut() {
+  [ "$(pixel "$1" "$picture_x" "$picture_y")" = "$green" ] || return 1
+  local sum
+  sum=$(drawer_sum "$1")
+  if [ "$sum" = "$last_sum" ]; then settled=$((settled + 1)); else settled=0 last_sum=$sum; fi
+  [ "$settled" -ge 2 ] && find_piece "$1"
+}
+await replay cut || fail "the board was not cut into the drawer"
+
+xdotool mousemove "$px" "$py" mousedown 1
+for i in $(seq 1 12); do
+  xdotool mousemove $((px + (open_x - px) * i / 12)) $((py + (open_y - py) * i / 12))
+  sleep 0.05
+done
+lifted() { [ "$(pixel "$1" "$open_x" "$open_y")" != "$green" ]; }
+await dragging lifted || { xdotool mouseup 1; fail "no lifted piece under the pointer"; }
+xdotool mouseup 1
+xdotool mousemove $((wx + 5)) $((wy + wh - 5))
+await dropped lifted || fail "the piece did not land on the play area"
+# Let the clock run past a few seconds.
+sleep 4
+shot before
+# Alt+G X: Exit.
+press alt+g
+sleep 0.5
+press x
+wait_exit
+[ -s "$saved" ] || fail "no saved game after closing mid-game"
+elapsed=$(od -An -tu4 -j28 -N4 "$saved" | tr -d ' ')
+[ "$elapsed" -ge 4000 ] || fail "saved time $elapsed ms, expected at least 4 s"
+
+# The next start: the same play area and drawer, the clock at the saved time
+# and still.
+start_game
+same_board() {
+  [ "$(region "$1" "$(play_area)")" = "$(region before "$(play_area)")" ] &&
+    [ "$(region "$1" "$(drawer)")" = "$(region before "$(drawer)")" ]
+}
+await after same_board || fail "the resumed game does not look as it was left"
+sleep 3
+shot still
+[ "$(region still "$(clock_area)")" = "$(region after "$(clock_area)")" ] || fail "the clock runs before the first move"
+[ "$(region after "$(clock_area)")" != "$(region start "$(clock_area)")" ] || fail "the clock shows no time"
+# Space: the clock goes on.
+press space
+ticking() { [ "$(region "$1" "$(clock_area)")" != "$(region still "$(clock_area)")" ]; }
+await ticking ticking || fail "the clock did not go on after Space"
+press alt+g
+sleep 0.5
+press x
+wait_exit
+[ -s "$saved" ] || fail "no saved game after the second close"
+elapsed2=$(od -An -tu4 -j28 -N4 "$saved" | tr -d ' ')
+[ "$elapsed2" -gt "$elapsed" ] || fail "the time did not go on from the saved time ($elapsed2 after $elapsed)"
+echo "1 passed, 0 failed"
