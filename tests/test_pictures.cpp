@@ -11,6 +11,7 @@
 #include "play/view_image.h"
 #include "shell/main_form.h"
 #include "store/infobank.h"
+#include "store/saved_game.h"
 #include "testsupport.h"
 
 #include <QBuffer>
@@ -26,6 +27,7 @@
 #include <QDataStream>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QtTest>
 #include <algorithm>
 #include <atomic>
@@ -801,7 +803,15 @@ private slots:
                 }
             }
         });
+        // A failed check returns early; the rescuer must not outlive it.
+        const auto stopRescuer = qScopeGuard([&] {
+            done = true;
+            if (rescuer.joinable())
+                rescuer.join();
+        });
         for (const QString& name : { fifo, QStringLiteral("/dev/zero") }) {
+            // The game the last round left unfinished would come back instead.
+            QFile::remove(DefaultSavedGameFile());
             Infobank::BitmapFileName = name;
             Infobank::SaveSettings();
             TStartForm form;

@@ -75,9 +75,11 @@ void PlayPartOf(TBoard& board)
         board.PopupBlock(i);
 }
 
-TBoard MakeGame(const QImage& picture, int cols, int rows, int maskModal, uint32_t seconds)
+TBoard MakeGame(const QImage& picture, int cols, int rows, int maskModal, uint32_t seconds, int scalePercent = 100)
 {
     TBoard board = BoardOf(picture, cols, rows);
+    // The scale decides the bevel of the pieces fixed below.
+    board.FGeometry.ScalePercent = scalePercent;
     TRandom random;
     TGenerateHooks hooks;
     hooks.ShowError = [](const std::exception& e) { QFAIL(e.what()); };
@@ -220,8 +222,7 @@ private slots:
         QFETCH(QSize, grid);
         QFETCH(int, maskModal);
         QFETCH(int, scale);
-        TBoard board = MakeGame(picture, grid.width(), grid.height(), maskModal, 4242);
-        board.FGeometry.ScalePercent = scale;
+        TBoard board = MakeGame(picture, grid.width(), grid.height(), maskModal, 4242, scale);
         const TGameProgress progress { level, 3723000u + uint32_t(level) };
 
         const QByteArray bytes = SerializeGame(board, progress);
