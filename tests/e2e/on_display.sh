@@ -21,7 +21,10 @@ fail() { echo "FAIL: $*"; exit 1; }
 # A sanitizer build reports what the window-system libraries keep to the
 # end as leaks; full stacks let the suppressions find their library.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}fast_unwind_on_malloc=0:suppressions=$(dirname "$0")/window_systems.supp"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+# libxkbcommon-x11 hands strndup a length longer than its buffer when Qt
+# reads the keymap; strict string checks read the whole length and stop the
+# run before any of our code. The later option wins.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0:strict_string_checks=0"
 export QUILTRA_TEST_PLATFORM=$system
 export QT_QPA_PLATFORM="$system;offscreen"
 unset QUILTRA_TEST_SKIP
