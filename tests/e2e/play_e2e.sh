@@ -8,26 +8,8 @@
 # Usage: play_e2e.sh path/to/quiltra
 set -euo pipefail
 game=$1
-work=$(mktemp -d)
-cleanup() {
-  [ -n "${gamepid:-}" ] && kill "$gamepid" 2>/dev/null || true
-  [ -n "${xvfbpid:-}" ] && kill "$xvfbpid" 2>/dev/null || true
-  [ -n "${E2E_KEEP:-}" ] && cp "$work"/*.png "$E2E_KEEP"/ 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-limit=${E2E_LIMIT:-60} # seconds for any one thing to show up
-
-# A private X server on the first free display.
-exec 5> "$work/display"
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfbpid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-exec 5>&-
-export DISPLAY=:$(head -n1 "$work/display")
-unset WAYLAND_DISPLAY
+. "$(dirname "$0")/x_session.sh"
+start_xvfb 1280x800
 export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy HOME="$work" XDG_CONFIG_HOME="$work/config"
 mkdir -p "$work/config/Tolvenar"
 printf '[General]\nSource%%20picture=0\nMusic=0\nSound=0\n' > "$work/config/Tolvenar/Quiltra.conf"

@@ -10,25 +10,8 @@ if ! command -v python3 >/dev/null; then
   echo "SKIP: python3 is not installed (scripts/setup.sh installs it)"
   exit 77
 fi
-work=$(mktemp -d)
-cleanup() {
-  [ -n "${gamepid:-}" ] && kill "$gamepid" 2>/dev/null || true
-  [ -n "${xvfbpid:-}" ] && kill "$xvfbpid" 2>/dev/null || true
-  [ -n "${E2E_KEEP:-}" ] && cp "$work"/*.png "$E2E_KEEP"/ 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-limit=${E2E_LIMIT:-60}
-
-exec 5> "$work/display"
-Xvfb -displayfd 5 -screen 0 3200x2000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfbpid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-exec 5>&-
-export DISPLAY=:$(head -n1 "$work/display")
-unset WAYLAND_DISPLAY
+. "$(dirname "$0")/x_session.sh"
+start_xvfb 3200x2000
 export QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=2 SDL_AUDIODRIVER=dummy HOME="$work" XDG_CONFIG_HOME="$work/config"
 
 python3 "$here/solve_scaled.py" --picture "$work/code.ppm"

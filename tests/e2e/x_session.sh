@@ -1,0 +1,27 @@
+# Sourced by the end-to-end scripts that drive the game in an X server: a
+# work folder that goes at exit (its screenshots copied to $E2E_KEEP first
+# when that is set), fail, the time limit, and a private X server.
+
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${gamepid:-}" ] && kill "$gamepid" 2>/dev/null || true
+  [ -n "${xvfbpid:-}" ] && kill "$xvfbpid" 2>/dev/null || true
+  [ -n "${E2E_KEEP:-}" ] && cp "$work"/*.png "$E2E_KEEP"/ 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+limit=${E2E_LIMIT:-60} # seconds for any one thing to show up
+
+# start_xvfb WIDTHxHEIGHT: a private X server on the first free display,
+# which DISPLAY then names; the game is kept off any Wayland session.
+start_xvfb() {
+  exec 5> "$work/display"
+  Xvfb -displayfd 5 -screen 0 "$1x24" -nolisten tcp >/dev/null 2>&1 &
+  xvfbpid=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || fail "Xvfb did not start"
+  exec 5>&-
+  export DISPLAY=:$(head -n1 "$work/display")
+  unset WAYLAND_DISPLAY
+}
