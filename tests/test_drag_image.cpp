@@ -7,6 +7,7 @@
 #include "play/drag_window.h"
 #include "play/interaction.h"
 #include "play/rendering.h"
+#include "puzzle/board_geometry.h"
 #include "shell/main_form.h"
 #include "store/infobank.h"
 #include "testsupport.h"
@@ -182,32 +183,45 @@ private slots:
         QWindow* window = form.windowHandle();
         QVERIFY(window);
 
-        // Press in the middle of the first piece of the drawer, through the
-        // window as the window system delivers it.
+        // The game counts board pixels, the window logical ones; the drawing
+        // is made at the board's scale.
+        const TBoardGeometry& g = form.Board.FGeometry;
+        const qreal ratio = g.Ratio();
+
+        // Press in the middle of the first piece of the drawer as the drawer
+        // shows it (large pieces smaller), through the window as the window
+        // system delivers it.
         int first = -1;
         for (int i = 0; i < int(form.Board.FPieces.size()) && first < 0; ++i)
             if (form.Board.FPieces[size_t(i)].State == psInDrawer)
                 first = i;
         QVERIFY(first >= 0);
-        const TPieceInfo& resting = form.Board.FPieces[size_t(first)];
-        const QSize body = BodySize(form.Board, resting);
-        const QPoint slot = DrawerSlotPlacement(TDrawerLayout { form.FSlotWidth, form.FSlotHeight }, 0, resting);
-        const QPoint inDrawer = slot + QPoint(resting.BodyX + body.width() / 2, resting.BodyY + body.height() / 2);
-        const QPoint press = form.DrawerPaintBox->mapTo(&form, inDrawer);
+        const TDrawerLayout& layout = form.FDrawerLayout;
+        const TPieceInfo shown = DrawerShownPiece(layout, form.Board.FPieces[size_t(first)]);
+        const QSize body = BodySize(form.Board, shown) * layout.Percent / 100;
+        const QPoint slot = DrawerSlotPlacement(layout, 0, form.Board.FPieces[size_t(first)]);
+        const QPoint inDrawer = slot + QPoint(shown.BodyX + body.width() / 2, shown.BodyY + body.height() / 2);
+        const QPoint press = form.DrawerPaintBox->mapTo(&form, QPoint(g.ToLogical(inDrawer.x()), g.ToLogical(inDrawer.y())));
         QTest::mousePress(window, Qt::LeftButton, {}, press);
         QVERIFY(form.FTracking && form.FDragIndex >= 0);
         const int dragged = form.FDragIndex;
         const int home = form.Board.FPieces[size_t(dragged)].HomeIndex;
+        // The grabbed point, in board pixels of the full-size piece, and
+        // where it lies in the drawing as the window shows it.
         const QPoint grab(form.FGrabX, form.FGrabY);
-        const QImage lifted = LiftedImage(form.Board.FPieces[size_t(dragged)]);
-        QVERIFY(lifted.rect().contains(Square(grab)));
+        const QPointF grabShown = QPointF(grab) / ratio;
+        QImage lifted = LiftedImage(form.Board.FPieces[size_t(dragged)], LineOf(form.Board), DropOf(form.Board));
+        lifted.setDevicePixelRatio(ratio);
+        const QRect drawn(QPoint(0, 0), lifted.deviceIndependentSize().toSize());
+        QVERIFY(drawn.contains(Square(grabShown.toPoint())));
 
         // Steps of uneven length into the play area, across the splitter.
         // The target lies right of the board where there is room, so that
         // the piece is not fixed at its home on the drop.
         const QRect playClient(form.PlayPaintBox->mapFrom(form.PlayScrollBox->viewport(), QPoint(0, 0)),
             form.PlayScrollBox->viewport()->size());
-        const QPoint beside(form.Board.FBoardLeft + form.Board.FBoxBitmap.width() + 40 + grab.x(), 40 + grab.y());
+        const QPoint beside(g.ToLogical(form.Board.FBoardLeft + form.Board.FBoxBitmap.width()) + 40 + grabShown.toPoint().x(),
+            40 + grabShown.toPoint().y());
         const QPoint target = form.PlayPaintBox->mapTo(&form,
             playClient.adjusted(20, 20, -20, -20).contains(beside) ? beside : playClient.center());
         const int steps = 14;
@@ -221,20 +235,36 @@ private slots:
                                          .toUtf8();
             QVERIFY2(form.FTracking && form.FDragIndex == dragged, where);
             int count = 0;
-            TDragWindow* shown = ShownDragImage(&count);
-            QVERIFY2(shown && count == 1, where);
-            QCOMPARE(shown->Hosted(), inside);
-            // Placed with the grabbed point under the pointer.
-            QCOMPARE(form.mapFromGlobal(shown->mapToGlobal(QPoint(0, 0))), pointer - grab);
-            const QList<QRgb> drawing = Colours(lifted, Square(grab));
+            TDragWindow* shownImage = ShownDragImage(&count);
+            QVERIFY2(shownImage && count == 1, where);
+            QCOMPARE(shownImage->Hosted(), inside);
+            // Placed with the grabbed point under the pointer: exactly at
+            // one board pixel per logical pixel; at a larger scale the
+            // drawing keeps to whole logical pixels, so the grabbed point
+            // may lie up to (not including) one logical pixel above and
+            // left of the pointer, and a board pixel more where the scale
+            // is not whole.
+            const QPoint corner = form.mapFromGlobal(shownImage->mapToGlobal(QPoint(0, 0)));
+            const QPointF off = QPointF(corner) + grabShown - QPointF(pointer);
+            const qreal slack = qFuzzyCompare(ratio, qreal(qRound(ratio))) ? 0.0 : 1.0 / ratio;
+            const QByteArray placed = where + QStringLiteral(": grabbed point off by (%1, %2)")
+                                                  .arg(off.x())
+                                                  .arg(off.y())
+                                                  .toUtf8();
+            QVERIFY2(off.x() > -1.0 - slack && off.x() <= slack && off.y() > -1.0 - slack && off.y() <= slack,
+                placed);
+            // The part of the drawing the pointer is over.
+            const QPoint underPointer = pointer - corner;
+            QVERIFY2(drawn.contains(Square(underPointer)), where);
+            const QList<QRgb> drawing = Colours(lifted, Square(underPointer));
 
-            if (shown->Hosted()) {
+            if (shownImage->Hosted()) {
                 // What the window itself shows at the pointer.
                 QCOMPARE(Colours(form.grab(Square(pointer)).toImage(), QRect(0, 0, 2 * Radius + 1, 2 * Radius + 1)),
                     drawing);
             } else {
                 QVERIFY2(PlatformPlacesWindows(platform), "a window of its own where it cannot be placed");
-                QCOMPARE(Colours(shown->grab().toImage(), Square(grab)), drawing);
+                QCOMPARE(Colours(shownImage->grab().toImage(), Square(underPointer)), drawing);
             }
             if (platform == QLatin1String("xcb")) {
                 // What the X server shows at the pointer, whichever way it was drawn.
@@ -253,7 +283,7 @@ private slots:
         QVERIFY(!form.FTracking);
         int count = 0;
         QVERIFY(!ShownDragImage(&count));
-        const QPoint onPlay = form.PlayPaintBox->mapFrom(&form, target);
+        const QPoint onPlay = BoardPointAt(g, form.PlayPaintBox->mapFrom(&form, target));
         const int under = PieceAt(form.Board, onPlay.x(), onPlay.y());
         QVERIFY(under >= 0);
         const TPieceInfo& dropped = form.Board.FPieces[size_t(under)];
