@@ -108,8 +108,9 @@ long long CeilScaled(long long a, long long num, long long den) { return -FloorS
 
 QRect BoardRectCovering(const TBoardGeometry& g, const QRect& logical)
 {
-    if (logical.isEmpty())
-        return {};
+    // At 1x a board pixel is a logical one: the rectangle as it is.
+    if (g.ScalePercent == 100 || logical.isEmpty())
+        return logical;
     const long long p = std::max(g.ScalePercent, 1);
     const long long l = FloorScaled(logical.left(), p, 100);
     const long long t = FloorScaled(logical.top(), p, 100);
@@ -120,8 +121,8 @@ QRect BoardRectCovering(const TBoardGeometry& g, const QRect& logical)
 
 QRect LogicalRectCovering(const TBoardGeometry& g, const QRect& board)
 {
-    if (board.isEmpty())
-        return {};
+    if (g.ScalePercent == 100 || board.isEmpty())
+        return board;
     const long long p = std::max(g.ScalePercent, 1);
     const long long l = FloorScaled(board.left(), 100, p);
     const long long t = FloorScaled(board.top(), 100, p);

@@ -61,7 +61,8 @@ TBoardGeometry MakeBoardGeometry(int size, QSize visiblePlayArea, double deviceP
 
 // The board pixels that cover a logical rectangle (for repainting a part of
 // the window), the logical rectangle that covers board pixels, and the board
-// pixel under a logical point, which may lie between logical pixels.
+// pixel under a logical point, which may lie between logical pixels. At 1x
+// both rectangles are the one given.
 QRect BoardRectCovering(const TBoardGeometry& g, const QRect& logical);
 QRect LogicalRectCovering(const TBoardGeometry& g, const QRect& board);
 QPoint BoardPointAt(const TBoardGeometry& g, QPointF logical);

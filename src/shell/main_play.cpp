@@ -80,7 +80,7 @@ QPoint TMainForm::BoardPointOf(TPaintBox* surface, int x, int y) const
 
 QRect TMainForm::LogicalRectOf(const QRect& board) const
 {
-    return Board.FGeometry.ScalePercent == 100 ? board : LogicalRectCovering(Board.FGeometry, board);
+    return LogicalRectCovering(Board.FGeometry, board);
 }
 
 void TMainForm::UpdatePlayRect(const QRect& board) { PlayPaintBox->update(LogicalRectOf(board)); }
@@ -129,7 +129,7 @@ void TMainForm::PlayPaintBoxPaint(QPainter& canvas, const QRect& clip)
     scene.Board = &Board;
     scene.Completed = FCompleted;
     scene.Background = { Infobank::BackgroundMode, Infobank::BackgroundColor };
-    const QRect board = Board.FGeometry.ScalePercent == 100 ? clip : BoardRectCovering(Board.FGeometry, clip);
+    const QRect board = BoardRectCovering(Board.FGeometry, clip);
     const QImage off = PaintPlayArea(board, scene);
     if (!off.isNull())
         DrawBoardPixels(canvas, Board.FGeometry, board.topLeft(), off);
@@ -219,7 +219,7 @@ void TMainForm::LayoutDrawer()
 
 void TMainForm::DrawerPaintBoxPaint(QPainter& canvas, const QRect& clip)
 {
-    const QRect board = Board.FGeometry.ScalePercent == 100 ? clip : BoardRectCovering(Board.FGeometry, clip);
+    const QRect board = BoardRectCovering(Board.FGeometry, clip);
     const QImage off = PaintDrawer(board, Board, DrawerLayout(), TBackground { Infobank::DrawerMode, Infobank::DrawerColor });
     if (!off.isNull())
         DrawBoardPixels(canvas, Board.FGeometry, board.topLeft(), off);
@@ -297,8 +297,8 @@ TDragGeometry TMainForm::DragGeometry() const
 {
     // The session works in board pixels throughout, the screen included.
     const TBoardGeometry& g = Board.FGeometry;
-    auto point = [&](QPoint p) { return g.ScalePercent == 100 ? p : QPoint(g.ToBoard(p.x()), g.ToBoard(p.y())); };
-    auto rect = [&](QRect r) { return g.ScalePercent == 100 ? r : BoardRectCovering(g, r); };
+    auto point = [&](QPoint p) { return QPoint(g.ToBoard(p.x()), g.ToBoard(p.y())); };
+    auto rect = [&](QRect r) { return BoardRectCovering(g, r); };
     TDragGeometry geometry;
     geometry.PlayOrigin = point(PlayPaintBox->mapToGlobal(QPoint(0, 0)));
     geometry.DrawerOrigin = point(DrawerPaintBox->mapToGlobal(QPoint(0, 0)));
