@@ -3,6 +3,7 @@
 // a sharper rendering of the classic board, not as blocks of it.
 
 #include "pictures/board_picture.h"
+#include "pictures/fitting.h"
 #include "platform/bitmap.h"
 #include "play/drag_session.h"
 #include "play/interaction.h"
@@ -99,7 +100,7 @@ private slots:
         QFETCH(QSize, grid);
         const TBoardGeometry g = MakeBoardGeometry(size, QSize(1180, 730), ratio);
         QVERIFY(g.IsValid());
-        const QImage fitted = FitPictureToBox(DetailedPicture(1600, 1200), g.BoardBox());
+        const QImage fitted = FitPicture(DetailedPicture(1600, 1200), g.BoardBox());
         QVERIFY(fitted.width() <= g.BoardBox().width() && fitted.height() <= g.BoardBox().height());
         // The classic fitting may end a pixel short of its box, as it always has.
         QVERIFY(fitted.width() >= g.BoardBox().width() - 1 || fitted.height() >= g.BoardBox().height() - 1);
@@ -209,7 +210,7 @@ private slots:
     void largePiecesAreShownSmallerInTheDrawer()
     {
         const TBoardGeometry g = MakeBoardGeometry(bsHuge, {}, 2.0);
-        TBoard board = BoardFor(g, FitPictureToBox(DetailedPicture(1600, 1200), g.BoardBox()));
+        TBoard board = BoardFor(g, FitPicture(DetailedPicture(1600, 1200), g.BoardBox()));
         board.SetGrid(4, 3);
         TErrorLog log;
         TRandom random;
@@ -225,7 +226,7 @@ private slots:
         QVERIFY(layout.SlotWidth <= limit);
         QCOMPARE(layout.Line, 2);
         // The classic board never shrinks, whatever the screen.
-        TBoard classic = BoardFor(ClassicGeometry(), FitPictureToBox(DetailedPicture(1600, 1200), QSize(500, 400)));
+        TBoard classic = BoardFor(ClassicGeometry(), FitPicture(DetailedPicture(1600, 1200), QSize(500, 400)));
         classic.SetGrid(2, 2);
         GenerateUpright(classic, 0, random, 3, log.Report());
         QCOMPARE(DrawerLayoutOf(classic, DrawerMaxSlotWidth(classic, 640)).Percent, 100);

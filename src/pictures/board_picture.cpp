@@ -5,8 +5,6 @@
 #include "pictures/samples.h"
 #include "platform/errors.h"
 
-QImage FitPictureToBox(const QImage& picture, QSize box) { return FitPicture(picture, box); }
-
 QImage PictureForBox(const TPictureSource& source, QSize box)
 {
     switch (source.Kind) {

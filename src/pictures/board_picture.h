@@ -26,5 +26,3 @@ struct TPictureSource {
 // picture cannot be had.
 QImage PictureForBox(const TPictureSource& source, QSize box);
 
-// A picture already in memory fitted into box, proportions kept.
-QImage FitPictureToBox(const QImage& picture, QSize box);

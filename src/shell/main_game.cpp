@@ -5,6 +5,7 @@
 #include "platform/spinedit.h"
 #include "platform/gauge.h"
 #include "platform/tickcount.h"
+#include "pictures/fitting.h"
 #include "play/drag_session.h"
 #include "puzzle/grid_rules.h"
 #include "shell/main_form.h"
@@ -66,16 +67,17 @@ void TMainForm::ShowCheckedLevel()
 void TMainForm::CmResetClick()
 {
     CancelDrag();
-    // A new game replaces the unfinished one for good.
-    Keeper().Discard();
-    FAwaitingMove = false;
     // Without a picture (the start picture could not be read) there is
     // nothing to cut: the game keeps waiting for New picture.
     if (Board.FBoxBitmap.isNull())
         return;
-    // Cells too small to play are never cut; the game under way goes on.
+    // Cells too small to play are never cut; the game under way goes on,
+    // kept and, if it was resumed, still waiting for its first move.
     if (!GridPlayableOrSay(Board.FBoxBitmap.size(), LevelGrid()))
         return;
+    // A new game replaces the unfinished one for good.
+    Keeper().Discard();
+    FAwaitingMove = false;
     TBusyCursor busy;
     FRunning = false;
     FCompleted = false;
@@ -90,7 +92,7 @@ void TMainForm::CmResetClick()
             fitted = PictureForBox(FPictureSource, g.BoardBox());
         } catch (const std::exception&) {
             // The file went away since: the picture shown is stretched.
-            fitted = FitPictureToBox(Board.FBoxBitmap, g.BoardBox());
+            fitted = FitPicture(Board.FBoxBitmap, g.BoardBox());
         }
         InstallBoxBitmap(std::move(fitted), g);
     }
