@@ -374,14 +374,7 @@ void TMainForm::FormShow()
     // The player's own picture replaces the sample; if it cannot be used the
     // sample stays and nothing is said.
     if (!Infobank::BitmapFileName.isEmpty()) {
-        // Read at the size of the board it is going to be cut on.
-        const TBoardGeometry g = NextGeometry();
-        TOwnPicture own = ReadUnderHourglass(*this, Infobank::BitmapFileName, g.BoardBox());
-        const QSize grid = LevelGridOf(CheckedLevel(), own.Picture.size(), Infobank::UserDefineH, Infobank::UserDefineV);
-        if (own.Ok() && GridPlayable(own.Picture.size(), grid, g)) {
-            FPictureSource = TPictureSource::FromOwnFile(Infobank::BitmapFileName);
-            InstallBoxBitmap(std::move(own.Picture), g);
-        }
+        InstallOwnPicture(Infobank::BitmapFileName, false);
     }
     // A tune that failed to open has had its box at creation; playing it
     // here would only say the same thing again in other words.
@@ -522,6 +515,25 @@ QString TMainForm::StartPictureFile() const { return OwnFile(QStringLiteral("Sam
 
 TOwnPicture TMainForm::ReadPictureFile(const QString& fileName, QSize box) { return LoadOwnPicture(fileName, box); }
 
+bool TMainForm::InstallOwnPicture(const QString& fileName, bool tell)
+{
+    // Read at the size of the board it is going to be cut on.
+    const TBoardGeometry g = NextGeometry();
+    TOwnPicture own = ReadUnderHourglass(*this, fileName, g.BoardBox());
+    if (!own.Ok()) {
+        if (tell)
+            Application->ShowException(own.Error);
+        return false;
+    }
+    const QSize picture = own.Picture.size();
+    const QSize grid = LevelGridOf(CheckedLevel(), picture, Infobank::UserDefineH, Infobank::UserDefineV);
+    if (tell ? !GridPlayableOrSay(picture, grid, fileName, g) : !GridPlayable(picture, grid, g))
+        return false;
+    FPictureSource = TPictureSource::FromOwnFile(fileName);
+    InstallBoxBitmap(std::move(own.Picture), g);
+    return true;
+}
+
 void TMainForm::PostReset() { PostMessageA(this, WM_COMMAND, cmdReset, 0); }
 
 // ---- Simple handlers -----------------------------------------------------
@@ -626,17 +638,8 @@ bool TMainForm::OpenPictureFile(const QString& fileName)
 {
     // A drop comes from the queue; no drag of ours may be in its way.
     CancelDrag();
-    const TBoardGeometry g = NextGeometry();
-    TOwnPicture own = ReadUnderHourglass(*this, fileName, g.BoardBox());
-    if (!own.Ok()) {
-        Application->ShowException(own.Error);
+    if (!InstallOwnPicture(fileName, true))
         return false;
-    }
-    const QSize picture = own.Picture.size();
-    if (!GridPlayableOrSay(picture, LevelGridOf(CheckedLevel(), picture, Infobank::UserDefineH, Infobank::UserDefineV), fileName, g))
-        return false;
-    FPictureSource = TPictureSource::FromOwnFile(fileName);
-    InstallBoxBitmap(std::move(own.Picture), g);
     const QFileInfo file(fileName);
     Infobank::BitmapFileName = QDir::toNativeSeparators(file.absoluteFilePath());
     Infobank::BitmapPath = QDir::toNativeSeparators(file.absolutePath());

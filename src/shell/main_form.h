@@ -294,6 +294,9 @@ private:
     void PostReset();
     // The picture fitted into g's box becomes the board's, before any cut.
     void InstallBoxBitmap(QImage fitted, const TBoardGeometry& g);
+    // The player's picture file read for the next cut and made the current
+    // one; when it cannot be used, says why if tell, and changes nothing.
+    bool InstallOwnPicture(const QString& fileName, bool tell);
     // Logical points and rectangles of the two surfaces in board pixels.
     QPoint BoardPointOf(TPaintBox* surface, int x, int y) const;
     QRect LogicalRectOf(const QRect& board) const;
