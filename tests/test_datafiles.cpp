@@ -128,9 +128,23 @@ private slots:
         QTest::newRow("no copy now: the stored paths stay") << oldExe << in(old) << QStringList {} << in(old);
         // Settings saved before the folder was recorded.
         QTest::newRow("nothing recorded: untouched defaults, all gone") << "" << in(old) << in(now) << in(now);
-        QTest::newRow("nothing recorded: one own file among them, all kept")
-            << "" << with(in(old), 6, "/home/me/cheer.wav") << (in(now) << "/home/me/cheer.wav")
+        QTest::newRow("nothing recorded: one own file elsewhere kept, the old folder's mended")
+            << "" << with(in(old), 1, "/home/me/click.wav") << (in(now) << "/home/me/click.wav")
+            << with(in(now), 1, "/home/me/click.wav");
+        QTest::newRow("nothing recorded: one own file gone too, still only the old folder's mended")
+            << "" << with(in(old), 1, "/home/me/click.wav") << in(now) << with(in(now), 1, "/home/me/click.wav");
+        QTest::newRow("nothing recorded: four own sounds on a gone stick, three in the old folder: which was the game's is unknown, all kept")
+            << "" << with(with(with(with(in(old), 1, usb + "press.wav"), 2, usb + "release.wav"), 3, usb + "fixed.wav"), 4, usb + "error.wav")
+            << in(now) << with(with(with(with(in(old), 1, usb + "press.wav"), 2, usb + "release.wav"), 3, usb + "fixed.wav"), 4, usb + "error.wav");
+        QTest::newRow("nothing recorded: an old folder partly there is no old game's")
+            << "" << with(in(old), 6, "/home/me/cheer.wav") << (in(now) << old + "win.wav" << old + "press.wav")
             << with(in(old), 6, "/home/me/cheer.wav");
+        QTest::newRow("nothing recorded: six on a gone stick, the tune in the game's present folder, kept")
+            << "" << with(in(usb), 0, now + "music.mid") << in(now) << with(in(usb), 0, now + "music.mid");
+        QTest::newRow("nothing recorded: three of the old folder's among own files present, a minority, kept")
+            << "" << with(with(with(with(in(old), 1, "/home/me/a.wav"), 2, "/home/me/b.wav"), 3, "/home/me/c.wav"), 4, "/home/me/d.wav")
+            << (in(now) << "/home/me/a.wav" << "/home/me/b.wav" << "/home/me/c.wav" << "/home/me/d.wav")
+            << with(with(with(with(in(old), 1, "/home/me/a.wav"), 2, "/home/me/b.wav"), 3, "/home/me/c.wav"), 4, "/home/me/d.wav");
         QTest::newRow("nothing recorded: own sounds in an offline folder, kept")
             << "" << with(with(in(now), 1, usb + "press.wav"), 2, usb + "release.wav") << in(now)
             << with(with(in(now), 1, usb + "press.wav"), 2, usb + "release.wav");

@@ -93,12 +93,43 @@ QStringList FindMovedOwnFiles(const std::vector<TStoredOwnFile>& stored, const Q
         ownFolders << FolderKey(recordedExeFolder)
                    << FolderKey(InstalledDataFolder(QDir::fromNativeSeparators(recordedExeFolder), relative));
     } else {
-        // Nothing recorded: only the game's own untouched defaults, all gone.
-        bool defaults = !stored.empty();
-        for (std::size_t i = 0; i < stored.size() && defaults; ++i)
-            defaults = split[i].Own == stored[i].Name && split[i].Folder == split[0].Folder && !exists(stored[i].Path);
-        if (defaults)
-            ownFolders << split[0].Folder;
+        // Nothing recorded: the settings come from a build that wrote every
+        // own file into the one folder it ran from. A folder is taken for
+        // that old game's when most of the paths (each the own file of its
+        // own setting) lie in it and none of them is there any more. Not when
+        // a second gone folder holds two or more such paths (which of them
+        // was the game's cannot be told), nor when any path lies where the
+        // game is now: settings that name the game's present folder were
+        // written by it there, so a gone folder of theirs holds the player's
+        // files (a stick not plugged in), never an older game's. A player's
+        // own choices elsewhere do not count against the folder; they are
+        // left as they are.
+        const QStringList nowFolders { FolderKey(WithSeparator(exeFolder)), FolderKey(InstalledDataFolder(exeFolder, relative)) };
+        bool knowsPresentFolder = false;
+        for (const TSplit& s : split)
+            knowsPresentFolder = knowsPresentFolder || (!s.Folder.isEmpty() && nowFolders.contains(s.Folder));
+        QStringList goneFolders;
+        std::size_t mostOwn = 0;
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            const QString& folder = split[i].Folder;
+            if (folder.isEmpty() || goneFolders.contains(folder))
+                continue;
+            std::size_t own = 0;
+            bool anyThere = false;
+            for (std::size_t k = 0; k < stored.size(); ++k) {
+                if (split[k].Folder != folder)
+                    continue;
+                anyThere = anyThere || exists(stored[k].Path);
+                if (split[k].Own == stored[k].Name)
+                    ++own;
+            }
+            if (!anyThere && own >= 2) {
+                goneFolders << folder;
+                mostOwn = own;
+            }
+        }
+        if (!knowsPresentFolder && goneFolders.size() == 1 && mostOwn * 2 > stored.size())
+            ownFolders << goneFolders.first();
     }
 
     QStringList loaded;

@@ -34,9 +34,9 @@ struct TStoredOwnFile {
 // or in that game's installed data folder, it ends in an own file's name, it
 // is no longer there, and the game now has a copy of that file: it then
 // becomes that copy. Settings saved before the folder was recorded (an empty
-// recordedExeFolder) are mended only when every path is still exactly what
-// the game itself wrote, each own file under its own name in one folder, and
-// none of them is there. Every other path, the player's own choices among
+// recordedExeFolder) are mended in the one folder that holds most of the
+// paths, each its own setting's own file, none of them there any more, and
+// only when no path lies in the game's present folders. Every other path, the player's own choices among
 // them, comes back unchanged, whether its file is there or not.
 QStringList FindMovedOwnFiles(const std::vector<TStoredOwnFile>& stored, const QString& recordedExeFolder,
     const QString& exeFolder, const QString& relative, const TFileExists& exists);
