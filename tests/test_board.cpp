@@ -120,7 +120,10 @@ private slots:
         QTest::newRow("unknown choice") << 9 << QSize(900, 700) << 1.0 << QSize(500, 400) << 100 << QSize(500, 400);
         QTest::newRow("scale below 1") << int(bsClassic) << QSize(900, 700) << 0.5 << QSize(500, 400) << 100 << QSize(500, 400);
         QTest::newRow("scale not a number") << int(bsClassic) << QSize(900, 700) << qQNaN() << QSize(500, 400) << 100 << QSize(500, 400);
-        QTest::newRow("huge screen clamps") << int(bsFitWindow) << QSize(20000, 9000) << 4.0 << QSize(4096, 4096) << 400 << QSize(16384, 16384);
+        QTest::newRow("huge screen clamps") << int(bsFitWindow) << QSize(20000, 9000) << 4.0 << QSize(894, 894) << 400 << QSize(3576, 3576);
+        QTest::newRow("huge board at the largest scale") << int(bsHuge) << QSize(900, 700) << 4.0 << QSize(1000, 800) << 400 << QSize(4000, 3200);
+        QTest::newRow("5K screen at 2x keeps its shape within the huge board's pixels")
+            << int(bsFitWindow) << QSize(2560, 1440) << 2.0 << QSize(2386, 1340) << 200 << QSize(4772, 2680);
     }
     void geometryOfEachChoice()
     {
@@ -161,6 +164,11 @@ private slots:
         bad = {};
         bad.Size = BoardSizeCount;
         QVERIFY(!bad.IsValid());
+        // More pixels than the huge board at 4x, each side well within bounds.
+        bad = { bsFitWindow, 1001, 800, 400 };
+        QVERIFY(!bad.IsValid());
+        bad = { bsFitWindow, 1000, 800, 400 };
+        QVERIFY(bad.IsValid());
     }
 };
 

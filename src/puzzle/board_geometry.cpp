@@ -59,8 +59,11 @@ bool TBoardGeometry::IsValid() const
         return false;
     if (BoxWidth < 2 || BoxHeight < 2)
         return false;
-    return (long long)BoxWidth * ScalePercent <= MaxBoardSide * 100LL
-        && (long long)BoxHeight * ScalePercent <= MaxBoardSide * 100LL;
+    if ((long long)BoxWidth * ScalePercent > MaxBoardSide * 100LL
+        || (long long)BoxHeight * ScalePercent > MaxBoardSide * 100LL)
+        return false;
+    const QSize box = BoardBox();
+    return (long long)box.width() * box.height() <= MaxBoardPixels;
 }
 
 TBoardGeometry MakeBoardGeometry(int size, QSize visiblePlayArea, double devicePixelRatio)
@@ -90,6 +93,18 @@ TBoardGeometry MakeBoardGeometry(int size, QSize visiblePlayArea, double deviceP
     const int maxLogical = MaxBoardSide * 100 / g.ScalePercent;
     g.BoxWidth = std::min(g.BoxWidth, maxLogical);
     g.BoxHeight = std::min(g.BoxHeight, maxLogical);
+    // A window larger than the huge board at the largest scale gets a box of
+    // that many pixels, of its own shape: every piece of a cut and every
+    // saved game is bounded by it.
+    const QSize box = g.BoardBox();
+    const double pixels = double(box.width()) * box.height();
+    if (pixels > double(MaxBoardPixels)) {
+        const double shrink = std::sqrt(double(MaxBoardPixels) / pixels);
+        g.BoxWidth = std::max(2, int(g.BoxWidth * shrink));
+        g.BoxHeight = std::max(2, int(g.BoxHeight * shrink));
+        while ((long long)g.BoardBox().width() * g.BoardBox().height() > MaxBoardPixels)
+            --(g.BoxWidth >= g.BoxHeight ? g.BoxWidth : g.BoxHeight);
+    }
     return g;
 }
 

@@ -26,6 +26,11 @@ enum TBoardSize : int {
 };
 constexpr int BoardSizeCount = 4;
 
+// The most board pixels a box may hold: the huge board at the largest
+// scale, 4000 x 3200. A fitted-to-window box is kept within it too.
+inline constexpr int MaxBoardScalePercent = 400;
+inline constexpr long long MaxBoardPixels = 1000LL * 800 * MaxBoardScalePercent * MaxBoardScalePercent / 10000;
+
 struct TBoardGeometry {
     int Size = bsClassic;    // the choice this board was made from
     int BoxWidth = 500;      // the box the picture is fitted into, logical pixels
@@ -47,8 +52,9 @@ struct TBoardGeometry {
     int ScreenLength(int classicPixels) const;
 
     // Whether the numbers can describe a board at all: a choice, a box of
-    // at least 2 x 2 logical pixels and at most 16384 board pixels a side,
-    // a scale from 100 % to 400 %. A saved game's geometry is checked by it.
+    // at least 2 x 2 logical pixels and at most 16384 board pixels a side
+    // and MaxBoardPixels in all, a scale from 100 % to 400 %. A saved game's
+    // geometry is checked by it.
     bool IsValid() const;
 
     bool operator==(const TBoardGeometry&) const = default;
