@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 uint32_t Now = 1000;
@@ -151,6 +153,14 @@ void Reseal(QByteArray& bytes)
     SetU32(bytes, 20, c ^ 0xFFFFFFFFu);
 }
 
+// A body edited and made whole again: its length in the header and its
+// checksum agree with it.
+void ResealBody(QByteArray& bytes)
+{
+    SetU32(bytes, 16, uint32_t(bytes.size() - AtBody));
+    Reseal(bytes);
+}
+
 QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
@@ -249,66 +259,151 @@ private slots:
         QVERIFY2(sampleSize < 500 * 1024, qPrintable(QString::number(sampleSize)));
     }
 
-    void badFiles_data()
+    // Every check of the reader, each with a file that only it refuses:
+    // every other field is plausible (the checksum made right again after
+    // an edit), and the reason given is that check's own.
+    void eachCheckHasItsOwnCase_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
         const QByteArray good = ValidBasicGame();
-        QTest::newRow("empty") << QByteArray();
-        for (int cut : { 7, 23, 24, 60, 80, 1000 })
-            QTest::newRow(qPrintable(QStringLiteral("cut at %1").arg(cut))) << good.left(cut);
-        QTest::newRow("cut one short") << good.left(good.size() - 1);
-        QTest::newRow("cut in the pieces") << good.left(good.size() - 100);
-        QTest::newRow("a byte more") << good + 'x';
-        QTest::newRow("not ours") << QByteArray("PK\x03\x04 this is a zip file, not a game").append(QByteArray(200, 'z'));
-
-        QByteArray newer = good;
-        SetU32(newer, AtVersion, SavedGameVersion + 1);
-        QTest::newRow("newer version") << newer;
-        QByteArray edited = good;
-        edited[edited.size() - 30] = char(edited[edited.size() - 30] ^ 0x10);
-        QTest::newRow("edited, checksum wrong") << edited;
-
+        const int atCount = AtPictureSize + 4 + int(U32At(good, AtPictureSize));
+        const int atPieces = atCount + 4;
         auto sealed = [&good](int at, uint32_t value) {
             QByteArray bytes = good;
             SetU32(bytes, at, value);
             Reseal(bytes);
             return bytes;
         };
-        QTest::newRow("huge piece count") << [&] {
-            QByteArray bytes = good;
-            SetU32(bytes, AtPictureSize + 4 + int(U32At(good, AtPictureSize)), 0xFFFFFFF0u);
-            Reseal(bytes);
-            return bytes;
-        }();
-        QTest::newRow("huge picture size") << sealed(AtPictureSize, 0x7FFFFFFFu);
-        QTest::newRow("huge grid") << sealed(AtCols, 100000);
-        QTest::newRow("huge picture width") << sealed(AtWidth, 0xFFFFFFFFu);
-        QTest::newRow("level unknown") << sealed(AtBody, 7);
-        QTest::newRow("geometry not valid") << sealed(AtBody + 20, 5000); // scale 5000 %
-        // The picture (499 x 376 wide) at Middle would be 8 x 6, not 4 x 3.
-        QTest::newRow("grid not matching the picture") << sealed(AtBody, 1);
-        QTest::newRow("picture not the stated size") << sealed(AtWidth, 498);
+        // The stacking place of the piece whose home is that cell.
+        auto pieceOf = [](const TBoard& board, int home) {
+            for (size_t i = 0; i < board.FPieces.size(); ++i)
+                if (board.FPieces[i].HomeIndex == home)
+                    return int(i);
+            return -1;
+        };
+        QTest::newRow("shorter than a header") << good.left(23) << "shorter than its header";
+        QTest::newRow("not ours") << QByteArray("PK\x03\x04 this is a zip file, not a game").append(QByteArray(200, 'z'))
+                                  << "not a saved game";
+        QByteArray newer = good;
+        SetU32(newer, AtVersion, SavedGameVersion + 1);
+        QTest::newRow("newer version") << newer << "format version";
+        QByteArray zero = good;
+        SetU32(zero, AtVersion, 0);
+        QTest::newRow("version 0") << zero << "format version";
+        QByteArray flagged = good;
+        SetU32(flagged, 12, 1);
+        QTest::newRow("unknown flags") << flagged << "unknown flags";
+        QTest::newRow("cut short") << good.left(good.size() - 1) << "bytes of body";
+        QTest::newRow("a byte more") << good + 'x' << "bytes of body";
         {
-            // A grid the picture is upright for, on a wide picture.
-            const TBoard board = MakeGame(PhotoLike(500, 400, 6), 3, 4, 0, 1);
-            QTest::newRow("basic grid of an upright picture") << SerializeGame(board, TGameProgress { 0, 1 });
+            // The time played is any number: only the checksum knows it was
+            // changed.
+            QByteArray bytes = good;
+            SetU32(bytes, AtBody + 4, U32At(bytes, AtBody + 4) + 1000);
+            QVERIFY(ParseSavedGame([&] { QByteArray b = bytes; Reseal(b); return b; }()).Ok);
+            QTest::newRow("wrong checksum, every field plausible") << bytes << "checksum";
         }
         {
-            // A picture far smaller than the box it claims to fill.
+            QByteArray bytes = good.left(AtBody + 40);
+            ResealBody(bytes);
+            QTest::newRow("body ends in the numbers") << bytes << "cut short in the game's numbers";
+        }
+        QTest::newRow("level unknown") << sealed(AtBody, 4) << "level";
+        QTest::newRow("scale 5000 %") << sealed(AtBody + 20, 5000) << "board geometry";
+        QTest::newRow("a box of more pixels than the huge board at 4x")
+            << [&] {
+                   QByteArray bytes = good;
+                   SetU32(bytes, AtBody + 12, 4001); // 4001 x 3200 board pixels at 100 %
+                   SetU32(bytes, AtBody + 16, 3200);
+                   Reseal(bytes);
+                   return bytes;
+               }()
+            << "board geometry";
+        QTest::newRow("board far from the corner") << sealed(AtBody + 24, 5000) << "board offset";
+        QTest::newRow("grid 41 wide") << sealed(AtCols, 41) << "grid";
+        {
+            // A 13 x 12 game is a version 2 file; called version 1 it is
+            // refused for its grid alone.
+            const TBoard board = MakeGame(FitPicture(PhotoLike(650, 600, 11)), 13, 12, 0, 1);
+            QByteArray bytes = SerializeGame(board, TGameProgress { 3, 1 });
+            QCOMPARE(U32At(bytes, AtVersion), 2u);
+            QVERIFY(ParseSavedGame(bytes).Ok);
+            SetU32(bytes, AtVersion, 1);
+            QTest::newRow("grid beyond 12 in a version 1 file") << bytes << "grid";
+        }
+        QTest::newRow("picture wider than its box") << sealed(AtWidth, 501) << "picture 501";
+        {
             const TBoard board = MakeGame(PhotoLike(200, 100, 7), 4, 3, 0, 1);
-            QTest::newRow("picture not fitted to the board") << SerializeGame(board, TGameProgress { 0, 1 });
+            QTest::newRow("picture not fitted to the board") << SerializeGame(board, TGameProgress { 0, 1 }) << "picture 200";
+        }
+        QTest::newRow("grid not the level's") << sealed(AtBody, 1) << "grid does not match";
+        QTest::newRow("picture bytes beyond the end") << sealed(AtPictureSize, 0x7FFFFFFFu) << "cut short in the picture";
+        {
+            QByteArray bytes = good.left(atCount);
+            ResealBody(bytes);
+            QTest::newRow("no piece count") << bytes << "cut short before the pieces";
+        }
+        QTest::newRow("piece count not the grid's") << sealed(atCount, 13) << "13 pieces";
+        {
+            QByteArray bytes = good + QByteArray(SavedPieceSize - 1, '\\0');
+            ResealBody(bytes);
+            QTest::newRow("piece records followed by more") << bytes << "piece records";
         }
         {
             TBoard board = MakeGame(PhotoLike(500, 400, 8), 4, 3, 0, 1);
+            // The first piece a copy of the second's home and edges.
             board.FPieces[0].HomeIndex = board.FPieces[1].HomeIndex;
-            QTest::newRow("two pieces of one cell") << SerializeGame(board, TGameProgress { 0, 1 });
+            std::copy(std::begin(board.FPieces[1].Edges), std::end(board.FPieces[1].Edges), std::begin(board.FPieces[0].Edges));
+            QTest::newRow("two pieces of one cell") << SerializeGame(board, TGameProgress { 0, 1 }) << "home cells";
         }
+        QTest::newRow("home cell beyond the grid") << sealed(atPieces, 12) << "home cells";
+        {
+            QByteArray bytes = good;
+            bytes[atPieces + 4] = 3; // dragging is never saved
+            Reseal(bytes);
+            QTest::newRow("piece state 3") << bytes << "piece state";
+        }
+        QTest::newRow("four turns") << sealed(atPieces + 21, 4) << "piece turns";
         {
             TBoard board = MakeGame(PhotoLike(500, 400, 8), 4, 3, 0, 1);
             for (TPieceInfo& piece : board.FPieces)
-                if (piece.HomeIndex == 5)
-                    piece.Edges[1] ^= 2; // no longer the partner of its right neighbour
-            QTest::newRow("neighbours not fitting") << SerializeGame(board, TGameProgress { 0, 1 });
+                if (piece.State == psFixed) {
+                    piece.Turns = 1; // body and place kept: only the turn tells
+                    break;
+                }
+            QTest::newRow("a fixed piece turned") << SerializeGame(board, TGameProgress { 0, 1 }) << "piece turns";
+        }
+        {
+            TBoard board = MakeGame(PhotoLike(500, 400, 8), 4, 3, 0, 1);
+            board.FPieces[4].X = 1 << 30;
+            QTest::newRow("piece far away") << SerializeGame(board, TGameProgress { 0, 1 }) << "piece far off";
+        }
+        {
+            // The top side of a top-row piece: it has no neighbour to disagree.
+            TBoard board = MakeGame(PhotoLike(500, 400, 8), 4, 3, 0, 1);
+            board.FPieces[size_t(pieceOf(board, 1))].Edges[0] = 100;
+            QTest::newRow("a border side not straight") << SerializeGame(board, TGameProgress { 0, 1 }) << "piece edges";
+        }
+        {
+            TBoard board = MakeGame(PhotoLike(500, 400, 8), 4, 3, 0, 1);
+            board.FPieces[size_t(pieceOf(board, 5))].Edges[1] ^= 2;
+            QTest::newRow("right neighbours not fitting") << SerializeGame(board, TGameProgress { 0, 1 }) << "neighbours";
+        }
+        {
+            TBoard board = MakeGame(PhotoLike(500, 400, 8), 4, 3, 0, 1);
+            board.FPieces[size_t(pieceOf(board, 5))].Edges[2] ^= 2;
+            QTest::newRow("neighbours below not fitting") << SerializeGame(board, TGameProgress { 0, 1 }) << "neighbours";
+        }
+        QTest::newRow("picture not the stated size") << sealed(AtWidth, 498) << "picture is not a PNG";
+        {
+            // The PNG's header says the right size; its pixel data is broken.
+            QByteArray bytes = good;
+            const int pngEnd = atCount;
+            for (int i = pngEnd - 200; i < pngEnd - 20; ++i)
+                bytes[i] = char(bytes[i] ^ 0x5A);
+            Reseal(bytes);
+            QTest::newRow("picture cannot be decoded") << bytes << "picture cannot be decoded";
         }
         {
             TBoard board = MakeGame(PhotoLike(500, 400, 8), 4, 3, 0, 1);
@@ -317,42 +412,189 @@ private slots:
                     piece.X += 9;
                     break;
                 }
-            QTest::newRow("fixed piece off its home") << SerializeGame(board, TGameProgress { 0, 1 });
+            QTest::newRow("fixed piece off its home") << SerializeGame(board, TGameProgress { 0, 1 }) << "fixed piece away";
         }
         {
             TBoard board = MakeGame(PhotoLike(500, 400, 8), 4, 3, 0, 1);
             board.FPieces[2].BodyX += 1;
-            QTest::newRow("body offset not as cut") << SerializeGame(board, TGameProgress { 0, 1 });
+            QTest::newRow("body offset not as cut") << SerializeGame(board, TGameProgress { 0, 1 }) << "piece body";
         }
         {
-            TBoard board = MakeGame(PhotoLike(500, 400, 8), 4, 3, 0, 1);
-            board.FPieces[3].Turns = 4;
-            QTest::newRow("five turns") << SerializeGame(board, TGameProgress { 0, 1 });
-        }
-        {
-            TBoard board = MakeGame(PhotoLike(500, 400, 8), 4, 3, 0, 1);
-            board.FPieces[4].X = 1 << 30;
-            QTest::newRow("piece far away") << SerializeGame(board, TGameProgress { 0, 1 });
+            // A grid the picture is upright for, on a wide picture.
+            const TBoard board = MakeGame(PhotoLike(500, 400, 6), 3, 4, 0, 1);
+            QTest::newRow("basic grid of an upright picture") << SerializeGame(board, TGameProgress { 0, 1 }) << "grid does not match";
         }
     }
 
-    // Each is moved aside as it was, and the next start finds no saved game.
-    void badFiles()
+    void eachCheckHasItsOwnCase()
     {
         QFETCH(QByteArray, bytes);
-        QVERIFY(!ParseSavedGame(bytes).Ok);
+        QFETCH(QString, reason);
+        const TLoadedGame loaded = ParseSavedGame(bytes);
+        QVERIFY(!loaded.Ok);
+        QVERIFY2(loaded.Error.startsWith(reason) || loaded.Error.contains(reason), qPrintable(loaded.Error));
+    }
+
+    // Damaged files at start: each is moved aside as it was, under a free
+    // name beside older ones (a file or a folder of that name is left as it
+    // is), and the next start finds no saved game.
+    void badFilesMovedAside_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("movedTo");
+        const QByteArray good = ValidBasicGame();
+        QByteArray edited = good;
+        edited[edited.size() - 30] = char(edited[edited.size() - 30] ^ 0x10);
+        QTest::newRow("first damaged file") << edited << QStringList() << ".bad";
+        QTest::newRow("an older one there") << good.left(1000) << QStringList { ".bad" } << ".bad-2";
+        QTest::newRow("a folder of that name") << good.left(60) << QStringList { ".bad/" } << ".bad-2";
+        QTest::newRow("two older ones") << good + 'x' << QStringList { ".bad", ".bad-2/" } << ".bad-3";
+    }
+
+    void badFilesMovedAside()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, taken);
+        QFETCH(QString, movedTo);
         TScratchFolder folder;
         const QString path = folder.Path(QStringLiteral("unfinished-game.dat"));
-        QVERIFY(folder.Write(QStringLiteral("unfinished-game.dat.bad"), "an older damaged game"));
+        for (const QString& name : taken) {
+            if (name.endsWith('/')) {
+                QVERIFY(QDir().mkpath(path + name + QStringLiteral("inside")));
+                QVERIFY(folder.Write(QStringLiteral("unfinished-game.dat") + name + QStringLiteral("inside/x"), "player's"));
+            } else {
+                QVERIFY(folder.Write(QStringLiteral("unfinished-game.dat") + name, "an older damaged game " + name.toUtf8()));
+            }
+        }
         QVERIFY(folder.Write(QStringLiteral("unfinished-game.dat"), bytes));
-        TGameKeeper keeper(path);
+        QString note;
+        TKeeperDisk disk = RealKeeperDisk();
+        disk.ReadNote = [&note] { return note; };
+        disk.WriteNote = [&note](const QString& n) { note = n; return true; };
+        TGameKeeper keeper(path, disk);
         const TResumeResult result = keeper.Resume();
         QCOMPARE(int(result.Status), int(TResumeStatus::Bad));
         QVERIFY(!result.Game.Error.isEmpty());
-        QCOMPARE(result.MovedTo, path + QStringLiteral(".bad"));
-        QVERIFY(!QFile::exists(path));
+        QCOMPARE(result.MovedTo, path + movedTo);
+        QVERIFY(!QFileInfo::exists(path));
         QCOMPARE(ReadAll(result.MovedTo), bytes);
+        for (const QString& name : taken) {
+            if (name.endsWith('/'))
+                QCOMPARE(ReadAll(path + name + QStringLiteral("inside/x")), QByteArray("player's"));
+            else
+                QCOMPARE(ReadAll(path + name), "an older damaged game " + name.toUtf8());
+        }
         QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::None));
+        QCOMPARE(note, QString());
+    }
+
+    // Whatever stands at the saved game's place, the start neither waits
+    // nor reads without bound: only a plain file is read, and what is not
+    // one is moved aside as it is.
+    void onlyAPlainFileIsRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to /dev/zero") << "zero";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("link to nothing") << "dangling";
+        QTest::newRow("larger than any saved game") << "large";
+    }
+
+    void onlyAPlainFileIsRead()
+    {
+        QFETCH(QString, kind);
+        TScratchFolder folder;
+        const QString path = folder.Path(QStringLiteral("unfinished-game.dat"));
+        const QByteArray name = QFile::encodeName(path);
+        if (kind == "fifo") {
+            QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+        } else if (kind == "zero") {
+            if (!QFileInfo::exists(QStringLiteral("/dev/zero")))
+                QSKIP("no /dev/zero here");
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path + QStringLiteral("/sub")));
+        } else if (kind == "dangling") {
+            QVERIFY(QFile::link(folder.Path(QStringLiteral("gone")), path));
+        } else {
+            // Sparse: it takes no room on the disk.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(SavedGameMaxFileSize + 1));
+        }
+        QByteArray bytes;
+        QString why;
+        QVERIFY(ReadRegularFile(path, SavedGameMaxFileSize, bytes, why) != TReadOutcome::Read);
+        QVERIFY(bytes.isEmpty());
+        QString note;
+        TKeeperDisk disk = RealKeeperDisk();
+        disk.ReadNote = [&note] { return note; };
+        disk.WriteNote = [&note](const QString& n) { note = n; return true; };
+        TGameKeeper keeper(path, disk);
+        const TResumeResult result = keeper.Resume();
+        QCOMPARE(int(result.Status), int(TResumeStatus::Bad));
+        QCOMPARE(result.MovedTo, path + QStringLiteral(".bad"));
+        QVERIFY(!QFileInfo(path).exists() && !QFileInfo(path).isSymLink());
+        const QFileInfo moved(result.MovedTo);
+        QVERIFY(moved.exists() || moved.isSymLink());
+        if (kind == "large")
+            QCOMPARE(moved.size(), SavedGameMaxFileSize + 1);
+        if (kind == "folder")
+            QVERIFY(QFileInfo(result.MovedTo + QStringLiteral("/sub")).isDir());
+    }
+
+    // The bound is on what is read, not on the size a file claims: exactly
+    // the limit is read, a byte more is not.
+    void readBoundIsOnTheBytes()
+    {
+        TScratchFolder folder;
+        QVERIFY(folder.Write(QStringLiteral("a"), QByteArray(100, 'a')));
+        QByteArray bytes;
+        QString why;
+        QCOMPARE(int(ReadRegularFile(folder.Path("a"), 100, bytes, why)), int(TReadOutcome::Read));
+        QCOMPARE(bytes, QByteArray(100, 'a'));
+        QCOMPARE(int(ReadRegularFile(folder.Path("a"), 99, bytes, why)), int(TReadOutcome::TooLarge));
+        QVERIFY(bytes.isEmpty());
+        QCOMPARE(int(ReadRegularFile(folder.Path("none"), 99, bytes, why)), int(TReadOutcome::Missing));
+    }
+
+    // A start after a resume that never came to an end (the game died while
+    // cutting or laying it out) moves the file aside, its bytes kept,
+    // instead of dying again.
+    void crashedResumeIsNotTriedAgain()
+    {
+        TScratchFolder folder;
+        const QString path = folder.Path(QStringLiteral("unfinished-game.dat"));
+        const QByteArray good = ValidBasicGame();
+        QVERIFY(folder.Write(QStringLiteral("unfinished-game.dat"), good));
+        {
+            TGameKeeper keeper(path);
+            QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::Ready));
+            keeper.Resumed();
+        }
+        {
+            // Taken over, then the game runs on without saving yet.
+            TGameKeeper keeper(path);
+            QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::Ready));
+            // ... and dies before the window has the game: no Resumed().
+        }
+        TGameKeeper keeper(path);
+        const TResumeResult result = keeper.Resume();
+        QCOMPARE(int(result.Status), int(TResumeStatus::Bad));
+        QCOMPARE(ReadAll(result.MovedTo), good);
+        QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::None));
+        // A save after a resume ends its mark as well.
+        QVERIFY(folder.Write(QStringLiteral("unfinished-game.dat"), good));
+        {
+            TGameKeeper next(path);
+            TResumeResult again = next.Resume();
+            QCOMPARE(int(again.Status), int(TResumeStatus::Ready));
+            next.Save(again.Game.Board, again.Game.Progress);
+        }
+        TGameKeeper last(path);
+        QCOMPARE(int(last.Resume().Status), int(TResumeStatus::Ready));
     }
 
     void keeperWritesInOrder()

@@ -90,12 +90,15 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate)
     return true;
 }
 
-void TRegistry::CloseKey()
+bool TRegistry::CloseKey()
 {
+    bool written = true;
     if (FSettings) {
         FSettings->sync();
+        written = FSettings->status() == QSettings::NoError;
         FSettings.reset();
     }
+    return written;
 }
 
 bool TRegistry::ValueExists(const QString& name) const
@@ -142,3 +145,9 @@ void TRegistry::WriteInteger(const QString& name, int value)
 }
 
 void TRegistry::WriteBool(const QString& name, bool value) { WriteInteger(name, value ? 1 : 0); }
+
+void TRegistry::DeleteValue(const QString& name)
+{
+    if (FSettings)
+        FSettings->remove(name);
+}

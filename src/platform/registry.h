@@ -20,7 +20,9 @@ public:
     // not opened and the result is false. With canCreate true the result is
     // false only when the store cannot be written.
     bool OpenKey(const QString& key, bool canCreate);
-    void CloseKey();
+    // Writes what was changed and closes the key; false when the store could
+    // not be written (a read-only file, a full disk).
+    bool CloseKey();
 
     bool ValueExists(const QString& name) const;
     QString ReadString(const QString& name) const;
@@ -31,6 +33,7 @@ public:
     void WriteString(const QString& name, const QString& value);
     void WriteInteger(const QString& name, int value);
     void WriteBool(const QString& name, bool value);
+    void DeleteValue(const QString& name);
 
 private:
     std::unique_ptr<QSettings> FSettings;

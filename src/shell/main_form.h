@@ -251,6 +251,10 @@ public:
     // The resumed game's clock starts.
     void StartResumedClock();
     TGameKeeper& Keeper();
+    // Tells the player once for this window, from whatever thread, that the
+    // unfinished game or the settings could not be written; the first call
+    // starts watching the keeper and the settings for it.
+    void ReportStoreFailures();
     // A resumed game waits for the player's first move or Space.
     bool FAwaitingMove = false;
     // When the game in progress was last written.

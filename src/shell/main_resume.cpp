@@ -13,19 +13,14 @@
 #include <QLabel>
 #include <QTimer>
 
-namespace {
-
-// Told once, when a saved game could not be read and was moved aside.
-const char* const BadSavedGameMessage = "上次未完成的遊戲檔已經損壞，無法接著玩，已將它移到一旁另存。";
-
-} // namespace
-
 QString TMainForm::SavedGameFile() const { return DefaultSavedGameFile(); }
 
 TGameKeeper& TMainForm::Keeper()
 {
-    if (!FKeeper)
+    if (!FKeeper) {
         FKeeper = std::make_unique<TGameKeeper>(SavedGameFile());
+        ReportStoreFailures();
+    }
     return *FKeeper;
 }
 
@@ -46,8 +41,10 @@ void TMainForm::SaveGame(bool wait)
         return;
     FLastSaveTick = GetTickCount();
     Keeper().Save(Board, TGameProgress { CheckedLevel(), PlayedTime() });
-    if (wait)
+    if (wait) {
         Keeper().Flush();
+        ReportStoreFailures();
+    }
 }
 
 void TMainForm::ResumeSavedGame()
@@ -57,7 +54,7 @@ void TMainForm::ResumeSavedGame()
         return;
     if (saved.Status == TResumeStatus::Bad) {
         // After the window has come up, so that the box stands over it.
-        QTimer::singleShot(0, this, [] { Application->ShowException(QString::fromUtf8(BadSavedGameMessage)); });
+        QTimer::singleShot(0, this, [text = BadSavedGameText(saved)] { Application->ShowException(text); });
         return;
     }
     TLoadedGame& game = saved.Game;
@@ -93,6 +90,7 @@ void TMainForm::ResumeSavedGame()
         FAwaitingMove = true;
         ClockTimer->stop();
     }
+    Keeper().Resumed();
 }
 
 void TMainForm::StartResumedClock()

@@ -213,11 +213,16 @@ void LoadSettings()
         std::rethrow_exception(firstBad);
 }
 
-void SaveSettings()
+std::function<void()> SaveFailed;
+
+bool SaveSettings()
 {
     TRegistry registry;
-    if (!registry.OpenKey(QLatin1String(RegistryKey), true))
-        return;
+    if (!registry.OpenKey(QLatin1String(RegistryKey), true)) {
+        if (SaveFailed)
+            SaveFailed();
+        return false;
+    }
     for (const TValue& value : Values()) {
         switch (value.Type) {
         case TValueType::String: registry.WriteString(value.Name, *value.Text); break;
@@ -228,6 +233,35 @@ void SaveSettings()
     // Beside the values: where this game's own files are, so that the next
     // load knows which stored paths were its own should it have moved.
     registry.WriteString(QLatin1String(GameFolderValue), GameFolder());
+    if (!registry.CloseKey()) {
+        if (SaveFailed)
+            SaveFailed();
+        return false;
+    }
+    return true;
+}
+
+QString ReadSavedGameNote()
+{
+    TRegistry registry;
+    if (!registry.OpenKey(QLatin1String(RegistryKey), false) || !registry.ValueExists(QLatin1String(SavedGameNoteValue)))
+        return QString();
+    return registry.ReadString(QLatin1String(SavedGameNoteValue));
+}
+
+bool WriteSavedGameNote(const QString& note)
+{
+    TRegistry registry;
+    if (note.isEmpty()) {
+        if (!registry.OpenKey(QLatin1String(RegistryKey), false) || !registry.ValueExists(QLatin1String(SavedGameNoteValue)))
+            return true;
+        registry.DeleteValue(QLatin1String(SavedGameNoteValue));
+    } else {
+        if (!registry.OpenKey(QLatin1String(RegistryKey), true))
+            return false;
+        registry.WriteString(QLatin1String(SavedGameNoteValue), note);
+    }
+    return registry.CloseKey();
 }
 
 TSettingsCopy CopySettings()

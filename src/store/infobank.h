@@ -54,9 +54,12 @@ void LoadDefaults();
 // the others are read all the same, and then ERegistryException naming the
 // first such value is raised.
 void LoadSettings();
-// Everything to the registry; silently does nothing when the key cannot be
-// opened for writing.
-void SaveSettings();
+// Everything to the registry. False, and SaveFailed called, when the store
+// could not be written (a read-only settings file, a full disk): what was
+// there stays as it was.
+bool SaveSettings();
+// Told of every failed SaveSettings, whoever called it; set by the window.
+extern std::function<void()> SaveFailed;
 
 // Every value of the store as it stands in memory, to be put back later
 // without going through the registry (which may be unwritable or hold
@@ -97,5 +100,14 @@ inline constexpr int ValueCount = ClassicValueCount + 1;
 // the player's (see FindMovedOwnFiles). Not a setting of the player's, so
 // neither in ValueCount nor in a TSettingsCopy.
 inline constexpr const char* GameFolderValue = "Game folder";
+
+// Also beside the values: a note of the unfinished game's keeper on a saved
+// game that must not come back although its file could be neither removed
+// nor moved aside (a read-only data folder), or whose resume is under way.
+// Kept by the keeper alone; SaveSettings leaves it as it is. Both may be
+// called from any thread; writing an empty note removes it.
+inline constexpr const char* SavedGameNoteValue = "Unfinished game note";
+QString ReadSavedGameNote();
+bool WriteSavedGameNote(const QString& note);
 
 } // namespace Infobank

@@ -3,6 +3,7 @@
 #include "play/interaction.h"
 #include "puzzle/cutting.h"
 #include "puzzle/rotation.h"
+#include "store/infobank.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -18,11 +19,16 @@
 #include <exception>
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
-// A saved game larger than this is not a saved game of ours: the largest
-// board's picture compresses to a fraction of it.
-constexpr qint64 MaxFileSize = 256LL * 1024 * 1024;
 // Loose pieces lie on the play area; anything farther is an edited file.
 constexpr int MaxPlace = 1 << 20;
 constexpr int MaxBoardOffset = 4096;
@@ -211,7 +217,10 @@ QByteArray SerializeGame(const TGameSnapshot& snapshot, const QByteArray* encode
     QByteArray file;
     file.reserve(SavedGameHeaderSize + body.size());
     file.append(SavedGameMagic, sizeof SavedGameMagic);
-    PutU32(file, SavedGameVersion);
+    // The oldest version that holds the grid, so that older copies of the
+    // game read every game they could have made.
+    const bool classicGrid = snapshot.Cols <= SavedGridLimitV1 && snapshot.Rows <= SavedGridLimitV1;
+    PutU32(file, classicGrid ? 1 : 2);
     PutU32(file, 0); // flags, none yet
     PutU32(file, uint32_t(body.size()));
     PutU32(file, Crc32(body.constData(), body.size()));
@@ -277,7 +286,8 @@ TLoadedGame ParseSavedGame(const QByteArray& bytes)
         return Failure(QStringLiteral("board geometry not valid"));
     if (boardLeft < 0 || boardTop < 0 || boardLeft > MaxBoardOffset || boardTop > MaxBoardOffset)
         return Failure(QStringLiteral("board offset out of range"));
-    if (cols < 2 || cols > 12 || rows < 2 || rows > 12)
+    const uint32_t gridLimit = version == 1 ? SavedGridLimitV1 : SavedGridLimit;
+    if (cols < 2 || cols > gridLimit || rows < 2 || rows > gridLimit)
         return Failure(QStringLiteral("grid %1 x %2").arg(cols).arg(rows));
     // The picture was fitted into the board's box: it lies inside it and
     // reaches it on one side (fitting may end a pixel or two short).
@@ -395,9 +405,189 @@ QString DefaultSavedGameFile()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/unfinished-game.dat");
 }
 
+TReadOutcome ReadRegularFile(const QString& path, qint64 limit, QByteArray& bytes, QString& why)
+{
+    bytes.clear();
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            why = QString::fromLocal8Bit(std::strerror(errno));
+            return TReadOutcome::Failed;
+        }
+        // Nothing there, or a link to nothing (which is no saved game).
+        return ::lstat(name.constData(), &info) == 0 ? TReadOutcome::NotAFile : TReadOutcome::Missing;
+    }
+    if (!S_ISREG(info.st_mode))
+        return TReadOutcome::NotAFile;
+    // Something else may be put there between the look and the open: the
+    // open never waits (a FIFO) and what was opened is looked at again.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        return errno == ENOENT ? TReadOutcome::Missing : TReadOutcome::Failed;
+    }
+    struct TClose {
+        int Fd;
+        ~TClose() { ::close(Fd); }
+    } closer { fd };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return TReadOutcome::NotAFile;
+    if (info.st_size > limit)
+        return TReadOutcome::TooLarge;
+    // The size said is only a hint (the file may grow while it is read): the
+    // bound is kept on what is read.
+    bytes.resize(qsizetype(std::min<qint64>(info.st_size, limit) + 1));
+    qint64 total = 0;
+    for (;;) {
+        if (total == bytes.size()) {
+            if (total > limit)
+                break;
+            bytes.resize(qsizetype(std::min<qint64>(total * 2, limit + 1)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            why = QString::fromLocal8Bit(std::strerror(errno));
+            bytes.clear();
+            return TReadOutcome::Failed;
+        }
+        if (n == 0)
+            break;
+        total += n;
+    }
+    if (total > limit) {
+        bytes.clear();
+        return TReadOutcome::TooLarge;
+    }
+    bytes.truncate(qsizetype(total));
+    return TReadOutcome::Read;
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return info.isSymLink() ? TReadOutcome::NotAFile : TReadOutcome::Missing;
+    if (!info.isFile())
+        return TReadOutcome::NotAFile;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = file.errorString();
+        return TReadOutcome::Failed;
+    }
+    bytes = file.read(limit + 1);
+    if (bytes.size() > limit) {
+        bytes.clear();
+        return TReadOutcome::TooLarge;
+    }
+    return TReadOutcome::Read;
+#endif
+}
+
+TKeeperDisk RealKeeperDisk()
+{
+    TKeeperDisk disk;
+    disk.Replace = [](const QString& fileName, const QByteArray& bytes, QString& why) {
+        QDir().mkpath(QFileInfo(fileName).absolutePath());
+        // Written beside and renamed over the old file once complete: a
+        // crash leaves the one or the other.
+        QSaveFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly)) {
+            why = file.errorString();
+            return false;
+        }
+        if (file.write(bytes) != bytes.size()) {
+            why = file.errorString();
+            file.cancelWriting();
+            return false;
+        }
+        if (!file.commit()) {
+            why = file.errorString();
+            return false;
+        }
+        return true;
+    };
+    disk.Remove = [](const QString& fileName) {
+        const QFileInfo info(fileName);
+        if (!info.exists() && !info.isSymLink())
+            return true;
+        // A folder is no file of ours to remove.
+        if (info.isDir() && !info.isSymLink())
+            return false;
+        return QFile::remove(fileName);
+    };
+    disk.Empty = [](const QString& fileName) {
+#ifdef Q_OS_UNIX
+        // Never waits on a FIFO, never cuts anything but a plain file.
+        const int fd = ::open(QFile::encodeName(fileName).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return false;
+        struct stat info {};
+        const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) == 0;
+        ::close(fd);
+        return ok;
+#else
+        if (!QFileInfo(fileName).isFile())
+            return false;
+        QFile file(fileName);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+#endif
+    };
+    disk.Rename = [](const QString& from, const QString& to) {
+#if defined(Q_OS_LINUX)
+        const QByteArray a = QFile::encodeName(from);
+        const QByteArray b = QFile::encodeName(to);
+        if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // A file system without the flag: looked at first, which is as good
+        // as it gets there.
+        struct stat info {};
+        if (::lstat(b.constData(), &info) == 0 || errno != ENOENT)
+            return false;
+        return ::rename(a.constData(), b.constData()) == 0;
+#else
+        // Refuses a name already taken; never copies a file that is not one.
+        if (QFileInfo::exists(to) || QFileInfo(to).isSymLink() || !QFileInfo(from).isFile())
+            return false;
+        return QFile::rename(from, to);
+#endif
+    };
+    disk.ReadNote = [] { return Infobank::ReadSavedGameNote(); };
+    disk.WriteNote = [](const QString& note) { return Infobank::WriteSavedGameNote(note); };
+    return disk;
+}
+
+QString BadSavedGameText(const TResumeResult& result)
+{
+    if (result.MovedTo.isEmpty())
+        return QStringLiteral("上次未完成的遊戲檔已經損壞，無法接著玩；它無法移到一旁，已原樣留在原處，以後不再提起。");
+    return QStringLiteral("上次未完成的遊戲檔已經損壞，無法接著玩，已將它移到一旁另存。");
+}
+
 // ---- The keeper -------------------------------------------------------------
 
-TGameKeeper::TGameKeeper(QString fileName) : FFileName(std::move(fileName))
+namespace {
+
+// A file's bytes in a few characters: tells whether the file found at the
+// next start is still the one a note is about.
+QString Fingerprint(TReadOutcome outcome, const QByteArray& bytes)
+{
+    if (outcome != TReadOutcome::Read)
+        return QStringLiteral("other");
+    return QStringLiteral("%1 %2").arg(bytes.size()).arg(Crc32(bytes.constData(), bytes.size()), 8, 16, QLatin1Char('0'));
+}
+
+// The kinds of note: a game forgotten that could not be removed, a damaged
+// file that could not be moved aside, a resume under way.
+const QString PassNote = QStringLiteral("pass ");
+const QString KeepNote = QStringLiteral("keep ");
+const QString ResumingNote = QStringLiteral("resuming ");
+
+} // namespace
+
+TGameKeeper::TGameKeeper(QString fileName, TKeeperDisk disk) : FFileName(std::move(fileName)), FDisk(std::move(disk))
 {
     FWorker = std::thread([this] { Run(); });
 }
@@ -447,6 +637,22 @@ int TGameKeeper::WritesDone() const
     return FWrites;
 }
 
+QStringList TGameKeeper::TakeFailures()
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return std::exchange(FFailures, {});
+}
+
+void TGameKeeper::Failed(const QString& why)
+{
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FFailures << why;
+    }
+    if (OnFailure)
+        OnFailure();
+}
+
 void TGameKeeper::Run()
 {
     std::unique_lock<std::mutex> lock(FLock);
@@ -464,8 +670,6 @@ void TGameKeeper::Run()
         Carry(job);
         lock.lock();
         FBusy = false;
-        if (!job.Remove)
-            ++FWrites;
         if (!FPending)
             FIdle.notify_all();
     }
@@ -473,62 +677,166 @@ void TGameKeeper::Run()
 
 void TGameKeeper::Carry(TJob& job)
 {
+    QString why;
     if (job.Remove) {
-        QFile::remove(FFileName);
+        if (!Forget(why))
+            Failed(QStringLiteral("the saved game could not be forgotten: ") + why);
+        else
+            ClearResumeMark();
         return;
     }
+    if (!Write(job.Snapshot, why)) {
+        Failed(QStringLiteral("the game could not be saved: ") + why);
+        return;
+    }
+    ClearResumeMark();
+    std::lock_guard<std::mutex> lock(FLock);
+    ++FWrites;
+}
+
+bool TGameKeeper::Write(const TGameSnapshot& snapshot, QString& why)
+{
     // The picture stays the same for a whole game: it is encoded once.
-    const QImage& picture = job.Snapshot.Picture;
+    const QImage& picture = snapshot.Picture;
     if (FPictureBytes.isEmpty() || picture.cacheKey() != FPictureKey) {
         FPictureBytes = EncodePicture(picture);
         FPictureKey = picture.cacheKey();
         FPictureHeld = picture;
     }
-    const QByteArray bytes = SerializeGame(job.Snapshot, &FPictureBytes);
-    QDir().mkpath(QFileInfo(FFileName).absolutePath());
-    // Written beside and renamed over the old file once complete: a crash
-    // leaves the one or the other.
-    QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return;
+    const QByteArray bytes = SerializeGame(snapshot, &FPictureBytes);
+    if (FDisk.Replace(FFileName, bytes, why))
+        return true;
+    // What stands there now is an older state of this game or another game
+    // altogether: either way not the game that was asked to be kept, so it
+    // must not come back as that. Gone, it also leaves room for the new file
+    // on a disk too full to hold both.
+    QString forgetWhy;
+    const bool gone = FDisk.Remove(FFileName);
+    if (gone) {
+        QString again;
+        if (FDisk.Replace(FFileName, bytes, again))
+            return true;
+        why += QStringLiteral("; written again: ") + again;
+    } else if (!Forget(forgetWhy)) {
+        why += QStringLiteral("; the older file stays: ") + forgetWhy;
     }
-    file.commit();
+    return false;
 }
+
+bool TGameKeeper::Forget(QString& why)
+{
+    if (FDisk.Remove(FFileName))
+        return true;
+    // An empty file is no saved game to the next start.
+    if (FDisk.Empty(FFileName))
+        return true;
+    QByteArray bytes;
+    QString readWhy;
+    const TReadOutcome outcome = ReadRegularFile(FFileName, SavedGameMaxFileSize, bytes, readWhy);
+    if (outcome == TReadOutcome::Missing)
+        return true;
+    if (FDisk.WriteNote && FDisk.WriteNote(PassNote + Fingerprint(outcome, bytes)))
+        return true;
+    why = QStringLiteral("neither removed, emptied nor noted");
+    return false;
+}
+
+QString TGameKeeper::MoveAside()
+{
+    // Never over a file that is already there: the player's bytes stay, all
+    // of them.
+    for (int n = 1; n <= 99; ++n) {
+        const QString name = FFileName + (n == 1 ? QStringLiteral(".bad") : QStringLiteral(".bad-%1").arg(n));
+        if (FDisk.Rename(FFileName, name))
+            return name;
+    }
+    return QString();
+}
+
+void TGameKeeper::ClearResumeMark()
+{
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        if (!FResumeMarked)
+            return;
+        FResumeMarked = false;
+    }
+    FDisk.Remove(ResumeMark());
+    if (FDisk.ReadNote && FDisk.ReadNote().startsWith(ResumingNote))
+        FDisk.WriteNote(QString());
+}
+
+void TGameKeeper::Resumed() { ClearResumeMark(); }
 
 TResumeResult TGameKeeper::Resume()
 {
     Flush();
     TResumeResult result;
-    QFile file(FFileName);
-    if (!file.exists())
-        return result;
+    const QString note = FDisk.ReadNote ? FDisk.ReadNote() : QString();
+    QByteArray bytes;
     QString why;
-    if (file.size() > MaxFileSize) {
-        why = QStringLiteral("too large");
-    } else if (!file.open(QIODevice::ReadOnly)) {
-        why = file.errorString();
-    } else {
-        const QByteArray bytes = file.readAll();
-        file.close();
+    const TReadOutcome outcome = ReadRegularFile(FFileName, SavedGameMaxFileSize, bytes, why);
+    const bool marked = QFileInfo::exists(ResumeMark());
+    if (outcome == TReadOutcome::Missing || (outcome == TReadOutcome::Read && bytes.isEmpty())) {
+        // No game; an empty file is one forgotten where it could only be
+        // emptied.
+        if (outcome == TReadOutcome::Read)
+            FDisk.Remove(FFileName);
+        if (marked)
+            FDisk.Remove(ResumeMark());
+        if (!note.isEmpty())
+            FDisk.WriteNote(QString());
+        return result;
+    }
+    const QString print = Fingerprint(outcome, bytes);
+    if (note == PassNote + print) {
+        // A game forgotten that could not be removed: it never comes back.
+        if (FDisk.Remove(FFileName))
+            FDisk.WriteNote(QString());
+        return result;
+    }
+    if (note == KeepNote + print) {
+        // A damaged file told of once and left where it was.
+        if (!MoveAside().isEmpty())
+            FDisk.WriteNote(QString());
+        return result;
+    }
+    const bool crashed = marked || note == ResumingNote + print;
+    if (!note.isEmpty() && !crashed)
+        FDisk.WriteNote(QString()); // about a file that has been replaced since
+
+    if (crashed) {
+        why = QStringLiteral("an earlier resume of it did not come to an end");
+    } else if (outcome == TReadOutcome::Read) {
+        // Marked before the work that could bring the game down.
+        QString markWhy;
+        const bool markedNow = FDisk.Replace(ResumeMark(), QByteArray(), markWhy)
+            || (FDisk.WriteNote && FDisk.WriteNote(ResumingNote + print));
+        {
+            std::lock_guard<std::mutex> lock(FLock);
+            FResumeMarked = markedNow;
+        }
         result.Game = ParseSavedGame(bytes);
         if (result.Game.Ok) {
             result.Status = TResumeStatus::Ready;
             return result;
         }
         why = result.Game.Error;
+    } else if (outcome == TReadOutcome::NotAFile) {
+        why = QStringLiteral("not a plain file");
+    } else if (outcome == TReadOutcome::TooLarge) {
+        why = QStringLiteral("too large");
     }
     result.Game = TLoadedGame();
     result.Game.Error = why;
     result.Status = TResumeStatus::Bad;
-    result.MovedTo = FFileName + QStringLiteral(".bad");
-    QFile::remove(result.MovedTo);
-    if (!QFile::rename(FFileName, result.MovedTo)) {
-        // It must not stand in the way of the next start either.
-        QFile::remove(FFileName);
-        result.MovedTo.clear();
+    result.MovedTo = MoveAside();
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FResumeMarked = true; // whatever mark there is goes now
     }
+    ClearResumeMark();
+    if (result.MovedTo.isEmpty() && FDisk.WriteNote)
+        FDisk.WriteNote(KeepNote + print);
     return result;
 }
