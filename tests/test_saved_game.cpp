@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <sys/stat.h>
 
 namespace {
@@ -167,12 +168,61 @@ QByteArray ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A window whose unfinished game lives where the test says.
+class TPlacedForm : public TMainForm {
+public:
+    QString SavedGameFile() const override { return Place; }
+    QString Place;
+};
+
 // A window whose start picture is a fixed test picture.
 class TTestForm : public TMainForm {
 public:
     QString StartPictureFile() const override { return Picture; }
     QString Picture;
 };
+
+// A disk that refuses what a test names: "replace" (no file can be written
+// in the folder), "remove", "rename", "empty" (the file itself read-only),
+// "note" (the settings read-only), or has room for capacity bytes only.
+struct TFaults {
+    QStringList Broken;
+    qint64 Capacity = -1;
+    QString Note;
+};
+
+TKeeperDisk FaultyDisk(TFaults& f)
+{
+    const TKeeperDisk real = RealKeeperDisk();
+    TKeeperDisk d = real;
+    d.Replace = [&f, real](const QString& file, const QByteArray& bytes, QString& why) {
+        if (f.Broken.contains("replace")) {
+            why = QStringLiteral("Permission denied");
+            return false;
+        }
+        // The new file is written beside the old one: both must fit.
+        if (f.Capacity >= 0 && QFileInfo(file).size() + bytes.size() > f.Capacity) {
+            why = QStringLiteral("No space left on device");
+            return false;
+        }
+        return real.Replace(file, bytes, why);
+    };
+    d.Remove = [&f, real](const QString& file) {
+        if (f.Broken.contains("remove") && QFileInfo::exists(file))
+            return false;
+        return real.Remove(file);
+    };
+    d.Empty = [&f, real](const QString& file) { return !f.Broken.contains("empty") && real.Empty(file); };
+    d.Rename = [&f, real](const QString& from, const QString& to) { return !f.Broken.contains("rename") && real.Rename(from, to); };
+    d.ReadNote = [&f] { return f.Note; };
+    d.WriteNote = [&f](const QString& note) {
+        if (f.Broken.contains("note"))
+            return false;
+        f.Note = note;
+        return true;
+    };
+    return d;
+}
 
 } // namespace
 
@@ -595,6 +645,172 @@ private slots:
         }
         TGameKeeper last(path);
         QCOMPARE(int(last.Resume().Status), int(TResumeStatus::Ready));
+    }
+
+    // A save or a discard the disk refuses: never taken for done, told to
+    // the window, and never an older or forgotten game coming back at the
+    // next start as if it were the one closed.
+    void failedWritesNeverBringBackAnotherGame_data()
+    {
+        QTest::addColumn<QStringList>("broken");
+        QTest::addColumn<qint64>("capacity");
+        QTest::addColumn<bool>("discard");
+        QTest::addColumn<bool>("told");
+        QTest::addColumn<QString>("next");     // what the next start finds
+        QTest::addColumn<bool>("olderBytes");  // the older file still there as it was
+        const QStringList readOnlyFolder { "replace", "remove", "rename" };
+        const QStringList readOnlyFile = readOnlyFolder + QStringList { "empty" };
+        const QStringList nothing = readOnlyFile + QStringList { "note" };
+        QTest::newRow("save, read-only folder: the older file emptied") << readOnlyFolder << qint64(-1) << false << true << "none" << false;
+        QTest::newRow("save, read-only folder and file: the older file noted") << readOnlyFile << qint64(-1) << false << true << "none" << true;
+        QTest::newRow("save, nothing writable: told") << nothing << qint64(-1) << false << true << "older" << true;
+        QTest::newRow("save, disk full for two files: written in the older's room") << QStringList() << qint64(-2) << false << false << "new" << false;
+        QTest::newRow("save, disk full: nothing comes back") << QStringList() << qint64(1000) << false << true << "none" << false;
+        QTest::newRow("discard, read-only folder: emptied, not told") << readOnlyFolder << qint64(-1) << true << false << "none" << false;
+        QTest::newRow("discard, read-only folder and file: noted, not told") << readOnlyFile << qint64(-1) << true << false << "none" << true;
+        QTest::newRow("discard, nothing writable: told") << nothing << qint64(-1) << true << true << "older" << true;
+    }
+
+    void failedWritesNeverBringBackAnotherGame()
+    {
+        QFETCH(QStringList, broken);
+        QFETCH(qint64, capacity);
+        QFETCH(bool, discard);
+        QFETCH(bool, told);
+        QFETCH(QString, next);
+        QFETCH(bool, olderBytes);
+        TScratchFolder folder;
+        const QString path = folder.Path(QStringLiteral("unfinished-game.dat"));
+        TBoard older = MakeGame(PhotoLike(500, 400, 12), 4, 3, 0, 1);
+        const QByteArray olderFile = SerializeGame(older, TGameProgress { 0, 1000 });
+        QVERIFY(folder.Write(QStringLiteral("unfinished-game.dat"), olderFile));
+        TBoard newer = MakeGame(PhotoLike(500, 400, 13), 4, 3, 0, 2);
+        TFaults faults;
+        faults.Broken = broken;
+        // -2: room for one saved game, not for two.
+        faults.Capacity = capacity == -2 ? std::max(olderFile.size(), SerializeGame(newer, TGameProgress { 0, 5000 }).size()) + 16 : capacity;
+        QVERIFY(faults.Capacity < 2 * olderFile.size());
+        {
+            TGameKeeper keeper(path, FaultyDisk(faults));
+            std::atomic<int> calls = 0;
+            keeper.OnFailure = [&calls] { ++calls; };
+            if (discard)
+                keeper.Discard();
+            else
+                keeper.Save(newer, TGameProgress { 0, 5000 });
+            keeper.Flush();
+            const QStringList failures = keeper.TakeFailures();
+            QCOMPARE(failures.size(), told ? 1 : 0);
+            QCOMPARE(calls.load(), told ? 1 : 0);
+            QCOMPARE(keeper.WritesDone(), !discard && next == "new" ? 1 : 0);
+            QVERIFY(keeper.TakeFailures().isEmpty());
+        }
+        QCOMPARE(QFileInfo::exists(path) && ReadAll(path) == olderFile, olderBytes);
+        // The next start, on the same disk.
+        TGameKeeper keeper(path, FaultyDisk(faults));
+        const TResumeResult result = keeper.Resume();
+        if (next == "none") {
+            QCOMPARE(int(result.Status), int(TResumeStatus::None));
+        } else {
+            QCOMPARE(int(result.Status), int(TResumeStatus::Ready));
+            QCOMPARE(result.Game.Progress.Elapsed, next == "new" ? 5000u : 1000u);
+        }
+        // A note never stands in the way of a later game.
+        if (!faults.Note.isEmpty()) {
+            faults.Broken.clear();
+            QVERIFY(folder.Write(QStringLiteral("unfinished-game.dat"), SerializeGame(newer, TGameProgress { 0, 7000 })));
+            TGameKeeper later(path, FaultyDisk(faults));
+            QCOMPARE(int(later.Resume().Status), int(TResumeStatus::Ready));
+        }
+    }
+
+    // A damaged file in a read-only folder: told once, left as it is, and
+    // passed over without a word at every later start.
+    void damagedFileThatCannotBeMovedIsToldOnce()
+    {
+        TScratchFolder folder;
+        const QString path = folder.Path(QStringLiteral("unfinished-game.dat"));
+        const QByteArray bad = ValidBasicGame().left(500);
+        QVERIFY(folder.Write(QStringLiteral("unfinished-game.dat"), bad));
+        TFaults faults;
+        faults.Broken = QStringList { "replace", "remove", "rename", "empty" };
+        {
+            TGameKeeper keeper(path, FaultyDisk(faults));
+            const TResumeResult result = keeper.Resume();
+            QCOMPARE(int(result.Status), int(TResumeStatus::Bad));
+            QVERIFY(result.MovedTo.isEmpty());
+            QVERIFY(BadSavedGameText(result).contains(QStringLiteral("原處")));
+        }
+        QCOMPARE(ReadAll(path), bad);
+        for (int start = 0; start < 2; ++start) {
+            TGameKeeper keeper(path, FaultyDisk(faults));
+            QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::None));
+            QCOMPARE(ReadAll(path), bad);
+        }
+        // The folder writable again: moved aside then, bytes and all.
+        faults.Broken.clear();
+        TGameKeeper keeper(path, FaultyDisk(faults));
+        QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::None));
+        QCOMPARE(ReadAll(path + QStringLiteral(".bad")), bad);
+        QVERIFY(faults.Note.isEmpty());
+    }
+
+    // A data folder the game cannot write in (here a file stands where the
+    // folder would be): the player is told once, in one box, the game goes
+    // on, and the settings and high scores are as they were.
+    void unwritableDataFolderIsToldOnce()
+    {
+        Infobank::BasicRecorder[0] = QStringLiteral("Ming");
+        Infobank::BasicRecorderTimer[0] = 61;
+        QVERIFY(Infobank::SaveSettings());
+        const QByteArray settings = ReadAll(Env->SettingsFile());
+        TScratchFolder folder;
+        QVERIFY(folder.Write(QStringLiteral("data"), "a file where the folder would be"));
+        {
+            TPlacedForm form;
+            form.Place = folder.Path(QStringLiteral("data/unfinished-game.dat"));
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            form.CmResetClick();
+            for (int save = 0; save < 3; ++save) {
+                Now += 30000;
+                form.ClockTimerTimer();
+                form.Keeper().Flush();
+                QCoreApplication::sendPostedEvents();
+                QCOMPARE(Env->Errors.size(), 1);
+                QVERIFY(Env->Errors[0].contains(QStringLiteral("無法寫入")));
+                QCOMPARE(form.Keeper().WritesDone(), 0);
+                QVERIFY(form.FRunning && form.ClockTimer->isActive());
+            }
+            form.close();
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(Env->Errors.size(), 1);
+        }
+        QCOMPARE(ReadAll(Env->SettingsFile()), settings);
+        QCOMPARE(ReadAll(folder.Path(QStringLiteral("data"))), QByteArray("a file where the folder would be"));
+    }
+
+    // A read-only settings file: a high score entered and the close that
+    // saves it are told once; the file stays as it was.
+    void readOnlySettingsAreToldOnce()
+    {
+        QVERIFY(Infobank::SaveSettings());
+        const QByteArray settings = ReadAll(Env->SettingsFile());
+        TReadOnly readOnly({ Env->SettingsFile(), QFileInfo(Env->SettingsFile()).absolutePath() });
+        if (!readOnly.Works())
+            QSKIP("files cannot be made read-only here");
+        {
+            TMainForm form;
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            Infobank::BasicRecorder[0] = QStringLiteral("Ming");
+            QVERIFY(!Infobank::SaveSettings());
+            QCOMPARE(Env->Errors.size(), 1);
+            QVERIFY(Env->Errors[0].contains(QStringLiteral("無法寫入")));
+            form.close();
+            QCOMPARE(Env->Errors.size(), 1);
+        }
+        QCOMPARE(ReadAll(Env->SettingsFile()), settings);
     }
 
     void keeperWritesInOrder()

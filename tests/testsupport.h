@@ -20,6 +20,13 @@
 
 #include <functional>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
 // Keeps the tests' settings in a folder of their own and collects the
 // messages of the error boxes that would have been shown.
 class TTestEnvironment {
@@ -130,4 +137,72 @@ private:
     QTimer FTimer;
     QPointer<QWidget> FLast;
     QDeadlineTimer FDeadline;
+};
+
+// Makes files and folders read-only for whoever runs the test, and writable
+// again when it goes: by their modes for a user, by the immutable flag for
+// root, whom modes do not stop. Works() says whether they really are.
+class TReadOnly {
+public:
+    explicit TReadOnly(const QStringList& paths)
+    {
+        for (const QString& path : paths) {
+            const QFileInfo info(path);
+            FPaths << std::make_pair(path, info.permissions());
+            if (!Immutable(path, true))
+                QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup | QFile::ReadOther
+                        | (info.isDir() ? QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther : QFileDevice::Permissions()));
+        }
+    }
+    ~TReadOnly()
+    {
+        for (const auto& [path, permissions] : FPaths) {
+            Immutable(path, false);
+            QFile::setPermissions(path, permissions);
+        }
+    }
+    bool Works() const
+    {
+        for (const auto& [path, permissions] : FPaths) {
+            if (QFileInfo(path).isDir()) {
+                QFile probe(path + QStringLiteral("/.probe"));
+                if (probe.open(QIODevice::WriteOnly)) {
+                    probe.close();
+                    probe.remove();
+                    return false;
+                }
+            } else {
+                QFile probe(path);
+                if (probe.open(QIODevice::Append))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static bool Immutable(const QString& path, bool on)
+    {
+#ifdef Q_OS_LINUX
+        if (::geteuid() != 0)
+            return false;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+#else
+        Q_UNUSED(path);
+        Q_UNUSED(on);
+        return false;
+#endif
+    }
+
+    QList<std::pair<QString, QFile::Permissions>> FPaths;
 };
