@@ -1,6 +1,7 @@
 // The unfinished game: what saving a 144-piece game costs the window's
 // thread and the writer's, what reading it back costs at start, and a drag
-// while the writer is at work.
+// while the writer is at work; the same for 1,600 pieces on the huge board
+// at 2x, with the memory reading back takes.
 
 #include "play/interaction.h"
 #include "puzzle/generate.h"
@@ -10,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -56,6 +58,50 @@ void GameInProgress(TBoard& board)
         }
         ++k;
     }
+}
+
+// A 40 x 40 game on the huge board at 2x (2000 x 1600 board pixels), a
+// third fixed, a third loose.
+void LargestGame(TBoard& board)
+{
+    board.FGeometry = MakeBoardGeometry(bsHuge, {}, 2.0);
+    board.FBoxBitmap = Photo(2000, 1600);
+    board.FBoardLeft = board.FBoardTop = 2;
+    board.SetGrid(40, 40);
+    TRandom random;
+    TGenerateHooks hooks;
+    hooks.Clock = [] { return uint32_t(7); };
+    GeneratePuzzle(&board, 0, random, hooks);
+    int k = 0;
+    for (TPieceInfo& piece : board.FPieces) {
+        if (k % 3 == 0 && piece.Turns == 0) {
+            FixPiece(board, piece);
+        } else if (k % 3 == 1) {
+            piece.State = psOnBoard;
+            piece.X = (k * 97) % 2000;
+            piece.Y = (k * 61) % 1600;
+        }
+        ++k;
+    }
+}
+
+// A field of /proc/self/status in MB; VmHWM is the resident high-water mark.
+double ProcStatusMB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+// Starts the high-water mark afresh from what is resident now (Linux 4.0+).
+bool ResetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 } // namespace
@@ -184,3 +230,56 @@ static void BM_DragMoveWhileSaving(benchmark::State& state)
     state.counters["saves_meanwhile"] = double(writes.load());
 }
 BENCHMARK(BM_DragMoveWhileSaving)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The window thread's share of a save at 1,600 pieces: the target is 1 ms.
+static void BM_SaveSnapshotLargest(benchmark::State& state)
+{
+    TBoard board;
+    LargestGame(board);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SnapshotGame(board, TGameProgress { 3, 1000 }));
+}
+BENCHMARK(BM_SaveSnapshotLargest)->Unit(benchmark::kMicrosecond);
+
+// The writer's share at 1,600 pieces, the picture encoded anew.
+static void BM_SaveSerializeLargest(benchmark::State& state)
+{
+    TBoard board;
+    LargestGame(board);
+    const TGameSnapshot snapshot = SnapshotGame(board, TGameProgress { 3, 1000 });
+    qsizetype size = 0;
+    for (auto _ : state)
+        size = SerializeGame(snapshot).size();
+    state.counters["file_bytes"] = double(size);
+}
+BENCHMARK(BM_SaveSerializeLargest)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Reading a 1,600-piece game back from its file at start: the target is
+// 0.5 s. peak_MB is the process's resident high-water mark while reading,
+// held_MB what it held before (the benchmark's own board among it).
+static void BM_ResumeLargest(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("unfinished-game.dat"));
+    {
+        TBoard board;
+        LargestGame(board);
+        TGameKeeper keeper(path);
+        keeper.Save(board, TGameProgress { 3, 1000 });
+    }
+    const double held = ProcStatusMB("VmRSS:");
+    const bool peakKnown = ResetPeak();
+    for (auto _ : state) {
+        TGameKeeper keeper(path);
+        TResumeResult result = keeper.Resume();
+        if (result.Status != TResumeStatus::Ready) {
+            state.SkipWithError("the game did not come back");
+            return;
+        }
+        keeper.Resumed();
+        benchmark::DoNotOptimize(result.Game.Board.FPieces.data());
+    }
+    state.counters["held_MB"] = held;
+    state.counters["peak_MB"] = peakKnown ? ProcStatusMB("VmHWM:") : -1;
+}
+BENCHMARK(BM_ResumeLargest)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

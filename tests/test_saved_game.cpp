@@ -78,11 +78,14 @@ void PlayPartOf(TBoard& board)
         board.PopupBlock(i);
 }
 
-TBoard MakeGame(const QImage& picture, int cols, int rows, int maskModal, uint32_t seconds, int scalePercent = 100)
+TBoard MakeGame(const QImage& picture, int cols, int rows, int maskModal, uint32_t seconds, int scalePercent = 100,
+    const TBoardGeometry* geometry = nullptr)
 {
     TBoard board = BoardOf(picture, cols, rows);
     // The scale decides the bevel of the pieces fixed below.
     board.FGeometry.ScalePercent = scalePercent;
+    if (geometry)
+        board.FGeometry = *geometry;
     TRandom random;
     TGenerateHooks hooks;
     hooks.ShowError = [](const std::exception& e) { QFAIL(e.what()); };
@@ -297,6 +300,46 @@ private slots:
         QCOMPARE(SerializeGame(loaded.Board, loaded.Progress), bytes);
     }
 
+    // 1,600 pieces on the huge board at 2x: a version 2 file that comes
+    // back exactly, through the keeper too; grids within 12 x 12 stay
+    // version 1, for older copies of the game.
+    void largestGridRoundTrips_data()
+    {
+        QTest::addColumn<QSize>("grid");
+        QTest::addColumn<uint32_t>("version");
+        QTest::newRow("40 x 40") << QSize(40, 40) << 2u;
+        QTest::newRow("13 x 2") << QSize(13, 2) << 2u;
+        QTest::newRow("12 x 12") << QSize(12, 12) << 1u;
+    }
+
+    void largestGridRoundTrips()
+    {
+        QFETCH(QSize, grid);
+        QFETCH(uint32_t, version);
+        const TBoardGeometry g = MakeBoardGeometry(bsHuge, {}, 2.0);
+        const TBoard board = MakeGame(PhotoLike(2000, 1600, 14), grid.width(), grid.height(), 1, 99, 200, &g);
+        const TGameProgress progress { 3, 4567890u };
+        const QByteArray bytes = SerializeGame(board, progress);
+        QCOMPARE(U32At(bytes, AtVersion), version);
+        const TLoadedGame loaded = ParseSavedGame(bytes);
+        QVERIFY2(loaded.Ok, qPrintable(loaded.Error));
+        CompareBoards(board, loaded.Board);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(SerializeGame(loaded.Board, loaded.Progress), bytes);
+        TScratchFolder folder;
+        const QString path = folder.Path(QStringLiteral("unfinished-game.dat"));
+        {
+            TGameKeeper keeper(path);
+            keeper.Save(board, progress);
+        }
+        TGameKeeper keeper(path);
+        TResumeResult resumed = keeper.Resume();
+        QCOMPARE(int(resumed.Status), int(TResumeStatus::Ready));
+        QCOMPARE(resumed.Game.Progress.Elapsed, progress.Elapsed);
+        CompareBoards(board, resumed.Game.Board);
+    }
+
     // The largest game on the classic board, on a picture that compresses
     // badly, stays well under a megabyte; a sample picture far under it.
     void fileIsSmall()
@@ -396,7 +439,7 @@ private slots:
         }
         QTest::newRow("piece count not the grid's") << sealed(atCount, 13) << "13 pieces";
         {
-            QByteArray bytes = good + QByteArray(SavedPieceSize - 1, '\\0');
+            QByteArray bytes = good + QByteArray(SavedPieceSize - 1, '\0');
             ResealBody(bytes);
             QTest::newRow("piece records followed by more") << bytes << "piece records";
         }

@@ -54,8 +54,6 @@ uint32_t Crc32(const char* data, qsizetype size)
     return c ^ 0xFFFFFFFFu;
 }
 
-void PutU8(QByteArray& out, uint8_t v) { out.append(char(v)); }
-
 void PutU32(QByteArray& out, uint32_t v)
 {
     const char bytes[4] = { char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF) };
@@ -160,20 +158,31 @@ TGameSnapshot SnapshotGame(const TBoard& board, const TGameProgress& progress)
     s.Cols = board.FCols;
     s.Rows = board.FRows;
     s.Picture = board.FBoxBitmap;
-    s.Pieces.reserve(qsizetype(board.FPieces.size()) * SavedPieceSize);
+    // Written straight into bytes sized once: this runs on the window's
+    // thread, between two moves, for up to 1,600 pieces.
+    s.Pieces.resize(qsizetype(board.FPieces.size()) * SavedPieceSize);
+    auto* out = reinterpret_cast<uint8_t*>(s.Pieces.data());
+    auto put = [&out](int32_t value) {
+        const uint32_t v = uint32_t(value);
+        out[0] = uint8_t(v);
+        out[1] = uint8_t(v >> 8);
+        out[2] = uint8_t(v >> 16);
+        out[3] = uint8_t(v >> 24);
+        out += 4;
+    };
     for (const TPieceInfo& piece : board.FPieces) {
         // A piece in the air goes back to the drawer, as a cancelled drag
         // would put it.
         const TPieceState state = piece.State == psDragging ? psInDrawer : piece.State;
-        PutI32(s.Pieces, piece.HomeIndex);
-        PutU8(s.Pieces, uint8_t(state));
-        PutI32(s.Pieces, piece.X);
-        PutI32(s.Pieces, piece.Y);
-        PutI32(s.Pieces, piece.BodyX);
-        PutI32(s.Pieces, piece.BodyY);
-        PutI32(s.Pieces, piece.Turns);
+        put(piece.HomeIndex);
+        *out++ = uint8_t(state);
+        put(piece.X);
+        put(piece.Y);
+        put(piece.BodyX);
+        put(piece.BodyY);
+        put(piece.Turns);
         for (int e : piece.Edges)
-            PutI32(s.Pieces, e);
+            put(e);
     }
     return s;
 }

@@ -75,6 +75,8 @@ int main(int argc, char* argv[])
         { "custom-2x2", Game(small, 2, 2, 3, 2) },
         { "custom-7x5", Game(scaled, 7, 5, 3, 3) },
         { "advance-classic", Game(classic, 12, 9, 2, 0) },
+        // Version 2: a grid wider than 12, on a box just large enough for it.
+        { "custom-13x2-v2", Game(TBoardGeometry { 3, 130, 40, 100 }, 13, 2, 3, 1) },
     };
     for (const TSeed& seed : seeds) {
         QFile file(folder + QLatin1Char('/') + QLatin1String(seed.Name) + QStringLiteral(".dat"));
