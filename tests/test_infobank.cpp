@@ -9,6 +9,8 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <memory>
+
 using namespace Infobank;
 
 class TestInfobank : public QObject {
@@ -359,19 +361,57 @@ private slots:
         QCOMPARE(kept.readAll(), garbage);
     }
 
-    void unwritableFolderSavesNothingSilently()
+    // A store that cannot be written: nothing saved, nothing raised, and the
+    // failure reported to the caller and to whoever watches for it (the
+    // window tells the player); what was there stays byte for byte.
+    void unwritableStoreReportsFailure_data()
     {
-        // A path through a plain file cannot be created, whoever runs this.
-        QFile blocker(Env->ConfigFolder() + "/blocker");
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker.fileName() + "/config");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("folder path through a plain file") << "blocked";
+        QTest::newRow("read-only settings file and folder") << "read-only";
+    }
+
+    void unwritableStoreReportsFailure()
+    {
+        QFETCH(QString, how);
+        int told = 0;
+        SaveFailed = [&told] { ++told; };
+        struct TUnhook {
+            ~TUnhook() { SaveFailed = nullptr; }
+        } unhook;
+        std::unique_ptr<TReadOnly> readOnly;
+        QByteArray before;
+        if (how == "blocked") {
+            // A path through a plain file cannot be created, whoever runs this.
+            QFile blocker(Env->ConfigFolder() + "/blocker");
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            blocker.close();
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker.fileName() + "/config");
+        } else {
+            BasicRecorder[0] = "Ming";
+            BasicRecorderTimer[0] = 61;
+            QVERIFY(SaveSettings());
+            QFile file(Env->SettingsFile());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            before = file.readAll();
+            readOnly = std::make_unique<TReadOnly>(QStringList { Env->SettingsFile(), Env->ConfigFolder() + "/Tolvenar" });
+            if (!readOnly->Works())
+                QSKIP("files cannot be made read-only here");
+        }
         LoadSettings();
         Level = 2;
-        SaveSettings(); // nothing saved, nothing raised
+        BasicRecorder[0] = "Someone else";
+        QVERIFY(!SaveSettings()); // nothing saved, nothing raised
+        QCOMPARE(told, 1);
         LoadSettings();
         QCOMPARE(Level, 0);
+        QCOMPARE(BasicRecorder[0], how == "blocked" ? QString(NoRecordName) : QString("Ming"));
         QVERIFY(Env->Errors.isEmpty());
+        if (how != "blocked") {
+            QFile file(Env->SettingsFile());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before);
+        }
     }
 
     void loadDefaultsLeavesScoresLevelSwitchesAndPaths()
