@@ -68,7 +68,7 @@ int main(int argc, char* argv[])
         std::fputs(BusyClaimMessage().constData(), stderr);
         return 1;
     case TClaim::Claimed:
-    case TClaim::Unavailable: // a folder that takes no lock takes no saves either; the game still runs
+    case TClaim::Unavailable: // no lock can be made there: the game runs unguarded rather than not at all
         break;
     }
 

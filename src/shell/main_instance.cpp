@@ -2,6 +2,8 @@
 // instead of running a second copy.
 #include "shell/main_form.h"
 
+#include <QApplication>
+
 bool TMainForm::BringToFront()
 {
     // Closed, the copy is on its way out: the new start waits for it to end.
@@ -13,5 +15,10 @@ bool TMainForm::BringToFront()
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     raise();
     activateWindow();
+    // A dialog the player left open keeps the keyboard.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+        modal->raise();
+        modal->activateWindow();
+    }
     return true;
 }
