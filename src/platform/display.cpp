@@ -1,5 +1,8 @@
 #include "platform/display.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 QByteArray PlatformPluginsToTry(const QByteArray& chosen, const QByteArray& display)
 {
     if (!chosen.trimmed().isEmpty())
@@ -8,6 +11,21 @@ QByteArray PlatformPluginsToTry(const QByteArray& chosen, const QByteArray& disp
     // Wayland session without XWayland must not stop the game, nor a
     // session whose Wayland plugin is not installed.
     return display.trimmed().isEmpty() ? QByteArrayLiteral("wayland;xcb") : QByteArrayLiteral("xcb;wayland");
+}
+
+bool DisplayNamed(const QByteArray& display, const QByteArray& waylandDisplay, const QByteArray& waylandSocket,
+    const QString& runtimeFolder)
+{
+    if (!display.trimmed().isEmpty() || !waylandDisplay.trimmed().isEmpty() || !waylandSocket.trimmed().isEmpty())
+        return true;
+    // Without a name libwayland tries this socket.
+    return !runtimeFolder.isEmpty() && QFileInfo::exists(QDir(runtimeFolder).filePath(QStringLiteral("wayland-0")));
+}
+
+QByteArray NoDisplayMessage()
+{
+    return QByteArrayLiteral("Quiltra：找不到桌面顯示（X 或 Wayland），無法開啟遊戲視窗。\n"
+                             "Quiltra: no desktop display found (neither X nor Wayland); the game cannot open its window.\n");
 }
 
 bool PlatformPlacesWindows(const QString& platformName)

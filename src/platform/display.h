@@ -13,6 +13,20 @@
 // the player's own choice is to stand.
 QByteArray PlatformPluginsToTry(const QByteArray& chosen, const QByteArray& display);
 
+// The plugin put after that list: Qt starts on it when neither window
+// system can, and the game says so instead of Qt aborting.
+inline constexpr char NoDisplayPlatform[] = "offscreen";
+
+// Whether the environment names any display to try: an X display, a
+// Wayland display or socket, or the Wayland socket a client reaches
+// without a name (wayland-0 in the runtime folder).
+bool DisplayNamed(const QByteArray& display, const QByteArray& waylandDisplay, const QByteArray& waylandSocket,
+    const QString& runtimeFolder);
+
+// What the player reads on standard error when there is no display: in the
+// game's language and in English, one line each, under the game's title.
+QByteArray NoDisplayMessage();
+
 // Whether a program may put its own top-level windows at a screen point on
 // this platform (QGuiApplication::platformName()). Wayland and the embedded
 // platforms do not let it, so a window that follows the pointer must be drawn

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QStringList>
 
@@ -53,6 +54,25 @@ bool Unreadable(const QSettings& settings)
     return file.exists() && file.size() > 0 && settings.allKeys().isEmpty();
 }
 
+// Every save takes the settings' lock file first and waits for it. A lock
+// left by a process killed while saving goes by itself when it names a
+// process that is gone; one cut short (killed between creating and filling
+// it) or naming a number that a live process has since been given would
+// hold the save up for half a minute, or for good. Whatever lock no process
+// holds open is stale: removal fails while a live writer holds it.
+void ClearStaleLock(const QString& settingsFile)
+{
+    const QString name = settingsFile + QLatin1String(".lock");
+    if (!QFileInfo::exists(name))
+        return;
+    QLockFile lock(name);
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0))
+        lock.unlock();
+    else if (lock.error() == QLockFile::LockFailedError)
+        lock.removeStaleLockFile();
+}
+
 } // namespace
 
 TRegistry::TRegistry() = default;
@@ -85,6 +105,7 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate)
         }
         if (!settings->isWritable())
             return false;
+        ClearStaleLock(settings->fileName());
     }
     FSettings = std::move(settings);
     return true;

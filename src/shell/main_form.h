@@ -262,6 +262,7 @@ public:
 
     // The menu item with that command identifier, or null.
     TMenuItem* MenuItemOf(int command) const;
+    bool BringToFront(); // another start of the game asks for the window; false once it has closed
 
 protected:
     bool event(QEvent* event) override;

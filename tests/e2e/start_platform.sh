@@ -4,7 +4,10 @@
 #  1. in a Wayland session (XDG_SESSION_TYPE, WAYLAND_DISPLAY) with an X
 #     display too, but without Qt's Wayland plugin: on X;
 #  2. with its X display gone and a Wayland compositor: on Wayland;
-#  3. with an X display, but without Qt's X plugin: on Wayland.
+#  3. with an X display, but without Qt's X plugin: on Wayland;
+# and where no window system can work, it says so and ends with status 1:
+#  4. with neither an X nor a Wayland display named;
+#  5. with a named X display that is gone and no Wayland display.
 # A missing plugin is made by a copy of the game whose qt.conf points at a
 # plugin folder that holds only some of the window-system plugins; first
 # the copy is shown to fail when told to use a plugin it lacks, so that the
@@ -130,3 +133,20 @@ on_wayland "$work/case3.log" || { tail -n 40 "$work/case3.log"; fail "3: no wind
 check_alive "$work/case3.log" 3
 stop
 echo "ok 3: on Wayland without the X plugin"
+
+# 4 and 5. No display to open: a plain message in Chinese and English and
+# status 1, not Qt's abort.
+no_display() {
+  local log=$1 status
+  shift
+  (env -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u QT_QPA_PLATFORM "$@" timeout "$limit" "$game" >"$log" 2>&1
+    echo $? >"$log.status") 2>/dev/null
+  status=$(cat "$log.status")
+  [ "$status" = 1 ] || { cat "$log"; return 1; }
+  grep -q '找不到桌面顯示' "$log" && grep -q 'no desktop display found' "$log" || { cat "$log"; return 1; }
+  ! grep -q 'Reinstalling the application' "$log" || { cat "$log"; return 1; }
+}
+no_display "$work/case4.log" -u DISPLAY || fail "4: no plain message and status 1 without any display"
+echo "ok 4: a plain message and status 1 without any display"
+no_display "$work/case5.log" DISPLAY=:99$$ || fail "5: no plain message and status 1 with the X display gone"
+echo "ok 5: a plain message and status 1 with the X display gone and no Wayland"

@@ -1,0 +1,25 @@
+#pragma once
+// The end of the desktop session closes the game as the player would, so
+// that it keeps what a close keeps (the unfinished game, the settings, the
+// high scores): SIGTERM (a logout, a shutdown, kill), SIGHUP (the terminal
+// or the session went away) and SIGINT (Ctrl+C in a terminal) are turned
+// into a call on the GUI thread, where the window's own close runs.
+
+#include <functional>
+
+class QWidget;
+
+// Routes the quit signals to onQuit, called from the event loop of the
+// calling thread with the signal's number, once per signal received. A
+// signal the game was started to ignore (nohup) stays ignored. Installed
+// once for the program's life; false where it cannot be (then the signals
+// keep their default).
+bool RouteQuitSignals(std::function<void(int signal)> onQuit);
+
+// Closes window as a close by the player does, from wherever the event loop
+// stands: the open menus and modal dialogs go first, as Escape would take
+// them away (so that their commands change nothing), then the window closes
+// through its normal close path, then finish runs. Each dialog is let go
+// before the next step, so that the command that opened it has returned
+// before the window closes.
+void CloseForQuit(QWidget* window, std::function<void()> finish);

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# End to end in a real X server: the end of the session saves as a close
+# does. A game is cut and two pieces are dragged onto the play area; SIGTERM
+# ends the game by itself, and the next start shows the same play area and
+# drawer with the clock at the saved time. Then, with the clock running
+# again and the About box open, SIGHUP does the same, and the saved time has
+# grown.
+# Usage: quit_signal_e2e.sh path/to/quiltra
+set -euo pipefail
+game=$1
+. "$(dirname "$0")/x_session.sh"
+start_xvfb 1280x800
+export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+mkdir -p "$work/config/Tolvenar"
+printf '[General]\nSource%%20picture=0\nMusic=0\nSound=0\n' > "$work/config/Tolvenar/Quiltra.conf"
+saved="$work/data/Tolvenar/Quiltra/unfinished-game.dat"
+
+shot() { import -window root "$work/$1.png"; }
+pixel() { convert "$work/$1.png" -format "%[pixel:p{$2,$3}]" info:; }
+colour() { convert xc:"$1" -format '%[pixel:p{0,0}]' info:; }
+green=$(colour 'rgb(0,128,64)')
+await() {
+  local name=$1 end=$((SECONDS + limit))
+  shift
+  until shot "$name" && "$@" "$name"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.2
+  done
+}
+start_game() {
+  "$game" >>"$work/game.log" 2>&1 &
+  gamepid=$!
+  win=$(timeout "$limit" xdotool search --sync --onlyvisible --name '^Pelmora$' | head -n1) || fail "no main window"
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  wx=$X wy=$Y ww=$WIDTH wh=$HEIGHT
+  drawer_x=$((wx + ww - 120))
+  picture_x=$((wx + 100)) picture_y=$((wy + 150))
+  open_x=$((wx + (ww - 120) * 3 / 4)) open_y=$((wy + wh * 3 / 4))
+  xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+}
+press() { xdotool windowfocus "$win" 2>/dev/null || true; xdotool key "$@"; }
+region() { convert "$work/$1.png" -crop "$2" +repage rgb:- | md5sum; }
+play_area() { echo "$((ww - 130))x$((wh - 90))+$wx+$((wy + 70))"; }
+drawer() { echo "110x$((wh - 90))+$drawer_x+$((wy + 70))"; }
+clock_area() { echo "200x40+$((wx + 400))+$((wy + 20))"; }
+# Sends a signal and waits for the game to end by itself, with status 0.
+signal_and_wait() {
+  local status=0 end=$((SECONDS + limit))
+  kill -"$1" "$gamepid"
+  while kill -0 "$gamepid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
+  kill -0 "$gamepid" 2>/dev/null && fail "the game did not end after SIG$1"
+  wait "$gamepid" || status=$?
+  gamepid=
+  [ "$status" = 0 ] || { cat "$work/game.log"; fail "the game ended with status $status after SIG$1"; }
+}
+saved_time() { od -An -tu4 -j28 -N4 "$saved" | tr -d ' '; }
+# The middle of a piece in the drawer.
+find_piece() {
+  px= py=
+  read -r px py < <(convert "$work/$1.png" -crop "100x$((wh - 80))+$drawer_x+$((wy + 60))" +repage txt:- |
+    awk -v x0="$drawer_x" -v y0=$((wy + 60)) -v bg="#FFFF00" 'NR > 1 {
+        split($1, a, /[,:]/); x = a[1] + 0; y = a[2] + 0
+        if (x == 0) run = 0
+        if ($3 != bg) { if (run == 0) first = x; run++ } else run = 0
+        if (run > best[y]) { best[y] = run; mid[y] = first + int(run / 2) }
+      }
+      END { for (y = 0; y < 4000; y++) if (best[y] >= 25 && best[y + 3] >= 25) { printf "%d %d\n", x0 + mid[y + 3], y0 + y + 3; exit } }') || true
+  [ -n "${px:-}" ]
+}
+settled=0 last_sum=
+drawer_settled() {
+  local sum
+  sum=$(region "$1" "$(drawer)")
+  if [ "$sum" = "$last_sum" ]; then settled=$((settled + 1)); else settled=0 last_sum=$sum; fi
+  [ "$settled" -ge 2 ] && find_piece "$1"
+}
+# Drags a piece from the drawer to (tx, ty) on the play area.
+drag_to() {
+  local tx=$1 ty=$2 i
+  settled=0 last_sum=
+  await "drawer$tx" drawer_settled || fail "no piece in the drawer"
+  xdotool mousemove "$px" "$py" mousedown 1
+  for i in $(seq 1 12); do
+    xdotool mousemove $((px + (tx - px) * i / 12)) $((py + (ty - py) * i / 12))
+    sleep 0.05
+  done
+  on_target() { [ "$(pixel "$1" "$tx" "$ty")" != "$green" ]; }
+  await "lifted$tx" on_target || { xdotool mouseup 1; fail "no lifted piece under the pointer"; }
+  xdotool mouseup 1
+  xdotool mousemove $((wx + 5)) $((wy + wh - 5))
+  await "dropped$tx" on_target || fail "the piece did not land on the play area"
+}
+
+start_game
+start_shown() { [ "$(pixel "$1" "$picture_x" "$picture_y")" != "$green" ]; }
+await start start_shown || fail "the start picture is not shown"
+press alt+g
+sleep 0.5
+press r
+cut() { [ "$(pixel "$1" "$picture_x" "$picture_y")" = "$green" ]; }
+await replay cut || fail "the board was not cut into the drawer"
+drag_to "$open_x" $((open_y - 200))
+drag_to $((open_x - 200)) $((open_y - 200))
+# Let the clock run past a few seconds.
+sleep 3
+shot before
+# Play is saved every half minute too: what is there after the signal is
+# the signal's.
+rm -f "$saved"
+signal_and_wait TERM
+[ -s "$saved" ] || fail "no saved game after SIGTERM"
+elapsed=$(saved_time)
+[ "$elapsed" -ge 3000 ] || fail "saved time $elapsed ms after SIGTERM, expected at least 3 s"
+echo "ok: SIGTERM saved the game ($elapsed ms)"
+
+# The next start: the same play area and drawer, the clock at the saved time.
+start_game
+same_board() {
+  [ "$(region "$1" "$(play_area)")" = "$(region before "$(play_area)")" ] &&
+    [ "$(region "$1" "$(drawer)")" = "$(region before "$(drawer)")" ]
+}
+await after same_board || fail "the game saved at SIGTERM does not come back as it was left"
+echo "ok: the game saved at SIGTERM resumed"
+
+# Space: the clock goes on; then SIGHUP while the About box is open.
+sleep 1
+shot still
+press space
+ticking() { [ "$(region "$1" "$(clock_area)")" != "$(region still "$(clock_area)")" ]; }
+await ticking ticking || fail "the clock did not go on after Space"
+press alt+h
+sleep 0.5
+press a
+timeout "$limit" xdotool search --sync --onlyvisible --name '^關於' >/dev/null || fail "the About box did not open"
+rm -f "$saved"
+signal_and_wait HUP
+[ -s "$saved" ] || fail "no saved game after SIGHUP"
+elapsed2=$(saved_time)
+[ "$elapsed2" -gt "$elapsed" ] || fail "the time saved at SIGHUP did not grow ($elapsed2 after $elapsed)"
+echo "ok: SIGHUP with a dialog open saved the game ($elapsed2 ms)"
+echo "3 passed, 0 failed"
