@@ -327,6 +327,9 @@ void TMainForm::CreateClientArea()
     OnResize(PlayScrollBox, [this] { PlayScrollBoxResize(); });
     OnResize(DrawerScrollBox, [this] { DrawerScrollBoxResize(); });
     connect(ClientSplitter, &QSplitter::splitterMoved, this, [this] { ClientSplitterMoved(); });
+    // The splitter's grip is reached with Tab; without this the window would
+    // hand it the focus whenever it is activated.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::ClientSplitterMoved() { Infobank::DrawerWidth = DrawerScrollBox->width(); }
