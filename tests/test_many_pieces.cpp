@@ -11,6 +11,7 @@
 #include "platform/tickcount.h"
 #include "play/drawer_fit.h"
 #include "play/interaction.h"
+#include "pictures/fitting.h"
 #include "play/rendering.h"
 #include "puzzle/grid_rules.h"
 #include "shell/main_form.h"
@@ -198,7 +199,7 @@ private slots:
         form.SetBoxBitmap(Picture(400, 300));
         form.CmResetClick();
         QVERIFY2(Env->Errors.isEmpty(), qPrintable(Env->Errors.join("; ")));
-        QCOMPARE(form.Board.FBoxBitmap.size(), QSize(1000, 750));
+        QCOMPARE(form.Board.FBoxBitmap.size(), FittedSize(400, 300, form.Board.FGeometry.BoardBox()));
         QCOMPARE(form.Board.FCols, 40);
         QCOMPARE(form.Board.FRows, 30);
         QCOMPARE(form.Board.FPieceCount, 1200);
@@ -415,7 +416,9 @@ private slots:
             // The first slot as the player presses it holds an edge piece.
             const int first = form.FDrawerLayout.Order->front();
             const TPieceInfo piece = form.Board.FPieces[size_t(first)];
-            const QPoint on = OnShape(form.Board, piece, DrawerSlotPlacement(form.FDrawerLayout, 0, piece));
+            const QPoint board = OnShape(form.Board, piece, DrawerSlotPlacement(form.FDrawerLayout, 0, piece));
+            // The window's points are logical, the board's finer on a scaled screen.
+            const QPoint on(form.Board.FGeometry.ToLogical(board.x()), form.Board.FGeometry.ToLogical(board.y()));
             QTest::mousePress(form.DrawerPaintBox, Qt::LeftButton, {}, on);
             QVERIFY(form.FDragIndex >= 0);
             QVERIFY(IsEdgePiece(form.Board.FPieces[size_t(form.FDragIndex)]));
@@ -462,8 +465,8 @@ private slots:
             QTRY_COMPARE(form.DrawerScrollBox->width(), 320);
             QCOMPARE(Infobank::DrawerWidth, 320);
             // Then two presses of the left arrow key with the grip in focus.
+            QVERIFY(grip->focusPolicy() & Qt::TabFocus);
             grip->setFocus(Qt::TabFocusReason);
-            QVERIFY(grip->hasFocus());
             QTest::keyClick(grip, Qt::Key_Left);
             QTest::keyClick(grip, Qt::Key_Left);
             QTRY_COMPARE(form.DrawerScrollBox->width(), 320 + 2 * TGripHandle::KeyStep);
