@@ -353,7 +353,7 @@ bool FirstCutProbe(int argc, char** argv, int& exitCode)
     const int cols = std::atoi(argv[2]);
     const int rows = std::atoi(argv[3]);
     exitCode = 1;
-    if (cols < 1 || rows < 1 || cols > 12 || rows > 12)
+    if (cols < 1 || rows < 1 || cols > 40 || rows > 40)
         return true;
     TBoard board;
     PrepareBoard(board, LargestBox(), cols, rows);

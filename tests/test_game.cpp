@@ -442,16 +442,16 @@ private slots:
             QCoreApplication::processEvents();
             QCOMPARE(replays, 0);
         }
-        // Typed values are brought within 2..12.
+        // Typed values are brought within 2..40.
         {
             TModalDriver driver([](QWidget* modal) {
                 auto* dialog = static_cast<TUserDefDlg*>(modal);
-                dialog->HSpinEdit->findChild<QLineEdit*>()->setText("20");
+                dialog->HSpinEdit->findChild<QLineEdit*>()->setText("50");
                 dialog->VSpinEdit->findChild<QLineEdit*>()->setText("x");
                 QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
             });
             form.CmUser->trigger();
-            QCOMPARE(Infobank::UserDefineH, 12);
+            QCOMPARE(Infobank::UserDefineH, 40);
             QCOMPARE(Infobank::UserDefineV, 2);
             QVERIFY(form.CmUser->Checked() && form.UserBtn->Down() && !form.CmMiddle->Checked());
             QTRY_COMPARE(replays, 1);

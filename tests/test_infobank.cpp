@@ -100,7 +100,7 @@ private slots:
                          << QStringLiteral("%1 recorder timer%2").arg(table).arg(i);
         expected << "User define array H" << "User define array V";
         QCOMPARE(expected.size(), ClassicValueCount);
-        expected << "Board size";
+        expected << "Board size" << "Drawer width" << "Drawer edge first";
         QCOMPARE(expected.size(), ValueCount);
         expected << GameFolderValue; // beside the values: where the game's own files are
         QStringList stored = raw->allKeys();
@@ -306,9 +306,13 @@ private slots:
         QTest::newRow("background mode") << "Background mode" << 7 << 0;
         QTest::newRow("drawer mode") << "Drawer mode" << -2 << 0;
         QTest::newRow("columns zero") << "User define array H" << 0 << 2;
-        QTest::newRow("columns many") << "User define array H" << 40 << 12;
+        QTest::newRow("columns forty") << "User define array H" << 40 << 40;
+        QTest::newRow("columns too many") << "User define array H" << 41 << 40;
         QTest::newRow("rows one") << "User define array V" << 1 << 2;
-        QTest::newRow("rows thirteen") << "User define array V" << 13 << 12;
+        QTest::newRow("rows thirteen") << "User define array V" << 13 << 13;
+        QTest::newRow("rows too many") << "User define array V" << 1000 << 40;
+        QTest::newRow("drawer width negative") << "Drawer width" << -5 << 0;
+        QTest::newRow("drawer width kept") << "Drawer width" << 333 << 333;
         QTest::newRow("level left for the window") << "Level" << 7 << 7;
         QTest::newRow("board size unknown") << "Board size" << 4 << 0;
         QTest::newRow("board size negative") << "Board size" << -1 << 0;
@@ -328,6 +332,7 @@ private slots:
             : name == "User define array H"     ? UserDefineH
             : name == "User define array V"     ? UserDefineV
             : name == "Board size"              ? BoardSize
+            : name == "Drawer width"            ? DrawerWidth
                                                 : Level;
         QCOMPARE(actual, loaded);
     }

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/fonts.h"
 #include "platform/gauge.h"
+#include "platform/grip_splitter.h"
 #include "platform/messages.h"
 #include "platform/resources.h"
 #include "shell/main_form.h"
@@ -71,7 +72,7 @@ private slots:
             (QStringList { "再玩一次(&R)", "新的圖片(&N)...", "暫停(&P)", "-", "最高記錄(&H)...", "-", "離開(&X)" }));
         QCOMPARE(Captions(form.Option1),
             (QStringList { "初學者(&1)", "中級者(&2)", "進階者(&3)", "自訂(&U)...", "-", "音樂(&M)", "音效(&O)",
-                "顯示原圖(&P)", "-", "偏好設定(&S)..." }));
+                "顯示原圖(&P)", "邊緣圖片排前面(&E)", "-", "偏好設定(&S)..." }));
         QCOMPARE(Captions(form.N1), (QStringList { "關於(&A)..." }));
         QCOMPARE(form.CmPause->shortcut(), QKeySequence(Qt::Key_Space));
 
@@ -98,7 +99,7 @@ private slots:
         QCOMPARE(QFontInfo(form.TimerText->font()).family(), QStringLiteral("Liberation Serif"));
         QVERIFY(QFontInfo(form.font()).family().startsWith(QStringLiteral("AR PL UMing")));
 
-        QCOMPARE(form.ClientSplitter->handleWidth(), 2);
+        QCOMPARE(form.ClientSplitter->handleWidth(), SplitterGripWidth);
         QCOMPARE(form.PlayScrollBox->widget(), form.PlayPaintBox);
         QCOMPARE(form.DrawerScrollBox->widget(), form.DrawerPaintBox);
         QCOMPARE(form.PlayScrollBox->frameWidth(), 2);
@@ -123,7 +124,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.DrawerScrollBox->width(), 120);
         form.resize(1300, 700);
-        QTRY_COMPARE(form.PlayScrollBox->width() + 2 + 120, form.ClientSplitter->width());
+        QTRY_COMPARE(form.PlayScrollBox->width() + SplitterGripWidth + 120, form.ClientSplitter->width());
         QCOMPARE(form.DrawerScrollBox->width(), 120);
     }
 

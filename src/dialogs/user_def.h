@@ -13,11 +13,16 @@ class TUserDefDlg : public QDialog {
 public:
     explicit TUserDefDlg(QWidget* owner = nullptr);
 
+    // The most pieces across and down the next board can hold: the fields'
+    // maximum, and what the dialog and a screen reader say of it.
+    void SetLimit(int maxCols, int maxRows);
+
     QFrame* Bevel1 = nullptr;
     QLabel* Label1 = nullptr;
     TCSpinEdit* HSpinEdit = nullptr;
     QLabel* Label2 = nullptr;
     TCSpinEdit* VSpinEdit = nullptr;
+    QLabel* LimitLabel = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 };

@@ -20,3 +20,90 @@ TDrawerFit FitDrawer(int columnWidth, int columnHeight, QSize full, int barWidth
         fit.CentreScroll = (fit.PaintSize.width() - fit.Client.width()) / 2;
     return fit;
 }
+
+int DrawerColumnsFor(int clientWidth, int slotWidth) { return std::max(1, clientWidth / std::max(slotWidth, 1)); }
+
+TDrawerFit FitDrawerSlots(const TBoardGeometry& g, int slotWidth, int slotHeight, int count, QSize full,
+    int barWidth, int barHeight)
+{
+    // Columns are counted in whole board pixels of the logical width, so
+    // that they never ask for more than the client area has.
+    auto columnsIn = [&](int logicalWidth) {
+        return DrawerColumnsFor(int((long long)logicalWidth * g.ScalePercent / 100), slotWidth);
+    };
+    auto fitWith = [&](int columns) {
+        const int rows = (std::max(count, 1) + columns - 1) / columns;
+        const QSize grid
+            = LogicalRectCovering(g, QRect(0, 0, columns * slotWidth, rows * slotHeight + slotWidth / 4)).size();
+        TDrawerFit fit = FitDrawer(grid.width(), grid.height(), full, barWidth, barHeight);
+        fit.Columns = columns;
+        return fit;
+    };
+    TDrawerFit fit = fitWith(columnsIn(full.width()));
+    // The vertical bar narrows the client area: fewer columns may be left,
+    // whose rows are only longer, so the bar stays.
+    if (fit.VerticalBar && fit.Columns > 1) {
+        const int columns = columnsIn(std::max(full.width() - barWidth, 0));
+        if (columns != fit.Columns)
+            fit = fitWith(columns);
+    }
+    return fit;
+}
+
+bool IsEdgePiece(const TPieceInfo& piece)
+{
+    return std::any_of(std::begin(piece.Edges), std::end(piece.Edges), [](int32_t e) { return e < 0; });
+}
+
+std::vector<int> DrawerOrder(const TBoard& board, bool edgeFirst)
+{
+    std::vector<int> order;
+    const int n = int(board.FPieces.size());
+    for (int pass = edgeFirst ? 0 : 1; pass < 2; ++pass)
+        for (int i = 0; i < n; ++i) {
+            const TPieceInfo& piece = board.FPieces[size_t(i)];
+            if (piece.State != psInDrawer)
+                continue;
+            // The first pass takes the edge pieces, the second the rest (or
+            // every piece when the edges come in their turn).
+            if (edgeFirst && IsEdgePiece(piece) != (pass == 0))
+                continue;
+            order.push_back(i);
+        }
+    return order;
+}
+
+std::vector<int> DrawerOrderOf(const TBoard& board, const TDrawerLayout& layout)
+{
+    return layout.Order ? *layout.Order : DrawerOrder(board, false);
+}
+
+TSlotRange DrawerSlotsNear(const TDrawerLayout& layout, const QRect& area, int count)
+{
+    TSlotRange range;
+    if (count <= 0 || area.isEmpty())
+        return range;
+    const int columns = std::max(layout.Columns, 1);
+    const int sw = std::max(layout.SlotWidth, 1);
+    const int sh = std::max(layout.SlotHeight, 1);
+    // A piece's image lies at most a quarter slot width above its slot's top
+    // and reaches at most a slot width below it, shadow and rounding aside.
+    const int above = sw / 4 + layout.Line + 2;
+    const int below = sh / 4 + sw + layout.Line + 2;
+    auto floorDiv = [](long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    const long long rowCount = (count + columns - 1) / columns;
+    const long long firstRow = std::max(0LL, floorDiv((long long)area.top() - below, sh));
+    const long long lastRow = std::min(rowCount - 1, floorDiv((long long)area.top() + area.height() + above, sh));
+    if (firstRow > lastRow)
+        return range;
+    range.First = int(std::min<long long>(firstRow * columns, count));
+    range.End = int(std::min<long long>((lastRow + 1) * columns, count));
+    return range;
+}
+
+QRect DrawerSlotRect(const TDrawerLayout& layout, int slot)
+{
+    const int columns = std::max(layout.Columns, 1);
+    return QRect((slot % columns) * layout.SlotWidth, (slot / columns) * layout.SlotHeight, layout.SlotWidth,
+        layout.SlotHeight);
+}

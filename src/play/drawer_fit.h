@@ -1,11 +1,19 @@
 #pragma once
-// How the drawer's paint box fits its scroll box: which scroll bars the
-// column needs and how large the paint box must be to cover what remains
-// visible. Decided here, from sizes alone, because the scroll box settles
-// its bars only later and a choice made from their state at the time of the
-// call comes out wrong.
+// How the drawer lays out its slots and fits its scroll box. The slots run
+// left to right in as many columns as the drawer's width holds, row below
+// row; which piece takes which slot follows from the board's order (or the
+// edge pieces first), worked out once per relayout so that painting and hit
+// testing touch only the slots in view. Decided here, from sizes alone,
+// because the scroll box settles its bars only later and a choice made from
+// their state at the time of the call comes out wrong.
 
+#include "play/rendering.h"
+#include "puzzle/board.h"
+#include "puzzle/board_geometry.h"
+
+#include <QRect>
 #include <QSize>
+#include <vector>
 
 struct TDrawerFit {
     QSize PaintSize;            // the paint box
@@ -13,9 +21,43 @@ struct TDrawerFit {
     bool HorizontalBar = false;
     bool VerticalBar = false;
     int CentreScroll = 0;       // horizontal position that centres the column
+    int Columns = 1;            // slots side by side
 };
 
 // columnWidth: the slot width; columnHeight: the slots and the margin below
 // them; full: the client area without any scroll bar; barWidth, barHeight:
 // what the vertical and the horizontal bar take from it.
 TDrawerFit FitDrawer(int columnWidth, int columnHeight, QSize full, int barWidth, int barHeight);
+
+// The same for count slots of slotWidth x slotHeight board pixels of board g
+// laid out in as many columns as the client area's width holds (at least
+// one), with a margin of a quarter slot width below the last row. full and
+// the bars are logical pixels, as the scroll box measures them.
+TDrawerFit FitDrawerSlots(const TBoardGeometry& g, int slotWidth, int slotHeight, int count, QSize full,
+    int barWidth, int barHeight);
+
+// The slots side by side that a client area clientWidth board pixels wide holds.
+int DrawerColumnsFor(int clientWidth, int slotWidth);
+
+// A piece with a straight side: it belongs to the picture's border.
+bool IsEdgePiece(const TPieceInfo& piece);
+
+// The board indices of the drawer's pieces in slot order: the stacking
+// order, or with edgeFirst the edge pieces first and then the others, each
+// group keeping the stacking order among itself.
+std::vector<int> DrawerOrder(const TBoard& board, bool edgeFirst);
+
+// The order a layout gives: its own, or the board's worked out now.
+std::vector<int> DrawerOrderOf(const TBoard& board, const TDrawerLayout& layout);
+
+// The slot numbers [First, End) whose pieces may reach into area (drawer
+// coordinates) among count slots: a piece turned a quarter turn may reach
+// beyond its slot, so a few rows round the area count too.
+struct TSlotRange {
+    int First = 0;
+    int End = 0;
+};
+TSlotRange DrawerSlotsNear(const TDrawerLayout& layout, const QRect& area, int count);
+
+// The rectangle of slot k, drawer coordinates.
+QRect DrawerSlotRect(const TDrawerLayout& layout, int slot);

@@ -1,6 +1,7 @@
 #include "play/interaction.h"
 
 #include "platform/bitmap.h"
+#include "play/drawer_fit.h"
 
 #include <algorithm>
 
@@ -29,12 +30,22 @@ int PieceAt(const TBoard& board, int x, int y)
 
 int DrawerPieceAt(TBoard& board, const TDrawerLayout& layout, int x, int y)
 {
-    int slot = 0;
-    for (int i = 0; i < int(board.FPieces.size()); ++i) {
-        TPieceInfo& piece = board.FPieces[i];
-        if (piece.State != psInDrawer)
-            continue;
-        const QPoint at = DrawerSlotPlacement(layout, slot++, piece);
+    // The layout's order holds when every piece it names lies in the drawer
+    // and no other does; a board changed since (by hand) is ordered anew.
+    std::vector<int> order = DrawerOrderOf(board, layout);
+    const auto inDrawer = std::count_if(board.FPieces.begin(), board.FPieces.end(),
+        [](const TPieceInfo& p) { return p.State == psInDrawer; });
+    const bool holds = size_t(inDrawer) == order.size()
+        && std::all_of(order.begin(), order.end(), [&](int i) {
+               return i >= 0 && i < int(board.FPieces.size()) && board.FPieces[size_t(i)].State == psInDrawer;
+           });
+    if (!holds)
+        order = DrawerOrder(board, false);
+    const TSlotRange near = DrawerSlotsNear(layout, QRect(x, y, 1, 1), int(order.size()));
+    for (int slot = near.First; slot < near.End; ++slot) {
+        const int i = order[size_t(slot)];
+        TPieceInfo& piece = board.FPieces[size_t(i)];
+        const QPoint at = DrawerSlotPlacement(layout, slot, piece);
         if (layout.Percent == 100) {
             if (Covers(piece, at.x(), at.y(), x, y)) {
                 piece.X = at.x();

@@ -2,6 +2,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/resources.h"
+#include "play/drawer_fit.h"
 
 #include <algorithm>
 #include <climits>
@@ -362,7 +363,9 @@ QPoint DrawerSlotPlacement(const TDrawerLayout& layout, int slot, const TPieceIn
 {
     const int bodyX = layout.Percent == 100 ? piece.BodyX : piece.BodyX * layout.Percent / 100;
     const int bodyY = layout.Percent == 100 ? piece.BodyY : piece.BodyY * layout.Percent / 100;
-    return QPoint(layout.SlotWidth / 4 - bodyX, layout.SlotHeight / 4 + slot * layout.SlotHeight - bodyY);
+    const int columns = std::max(layout.Columns, 1);
+    return QPoint((slot % columns) * layout.SlotWidth + layout.SlotWidth / 4 - bodyX,
+        layout.SlotHeight / 4 + (slot / columns) * layout.SlotHeight - bodyY);
 }
 
 TPieceInfo DrawerShownPiece(const TDrawerLayout& layout, const TPieceInfo& piece)
@@ -391,11 +394,17 @@ QImage PaintDrawer(const QRect& clip, const TBoard& board, const TDrawerLayout& 
     QImage off(clip.size(), QImage::Format_RGB32);
     PaintBackground(off, clip, LoadTexture(background.Mode), ColorToRgb(background.Color));
     const int n = std::max(layout.Line, 1);
-    int slot = 0;
-    for (const TPieceInfo& piece : board.FPieces) {
-        if (piece.State != psInDrawer)
+    // Only the slots near the clip are looked at: a drawer of a thousand
+    // pieces paints as fast as one of a dozen.
+    const std::vector<int> own = layout.Order ? std::vector<int>() : DrawerOrder(board, false);
+    const std::vector<int>& order = layout.Order ? *layout.Order : own;
+    const TSlotRange near = DrawerSlotsNear(layout, clip, int(order.size()));
+    for (int slot = near.First; slot < near.End; ++slot) {
+        const int index = order[size_t(slot)];
+        if (index < 0 || index >= int(board.FPieces.size()) || board.FPieces[size_t(index)].State != psInDrawer)
             continue;
-        const QPoint at = DrawerSlotPlacement(layout, slot++, piece);
+        const TPieceInfo& piece = board.FPieces[size_t(index)];
+        const QPoint at = DrawerSlotPlacement(layout, slot, piece);
         const QSize shownSize = layout.Percent == 100
             ? piece.Image.size()
             : QSize((piece.Image.width() * layout.Percent + 99) / 100, (piece.Image.height() * layout.Percent + 99) / 100);

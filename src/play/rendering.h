@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <memory>
+#include <vector>
 
 // The background of a surface: 0 the plain colour, 1..6 texture 199 + mode.
 struct TBackground {
@@ -65,6 +67,12 @@ struct TDrawerLayout {
     int SlotHeight = 1;
     int Percent = 100;
     int Line = 1; // the raised drawing's rim and shadow
+    // Slots run left to right in rows of Columns (see drawer_fit.h).
+    int Columns = 1;
+    // The board indices of the drawer's pieces in slot order, made at each
+    // relayout so that a paint or a hit test finds a slot's piece at once;
+    // null for the board's own order, worked out when asked.
+    std::shared_ptr<const std::vector<int>> Order = nullptr;
 };
 // maxSlotWidth: the widest slot the drawer may have; 0 or less for no limit.
 TDrawerLayout DrawerLayoutOf(const TBoard& board, int maxSlotWidth = 0);

@@ -1,5 +1,7 @@
 #include "puzzle/grid_rules.h"
 
+#include <algorithm>
+
 QSize LevelGridOf(int level, QSize picture, int userCols, int userRows)
 {
     const bool upright = picture.width() < picture.height();
@@ -13,6 +15,14 @@ QSize LevelGridOf(int level, QSize picture, int userCols, int userRows)
 }
 
 int MinCellLength(const TBoardGeometry& geometry) { return geometry.ScreenLength(MinCellClassic); }
+
+QSize MaxUserGridOf(const TBoardGeometry& geometry)
+{
+    const QSize box = geometry.BoardBox();
+    const int least = std::max(MinCellLength(geometry), 1);
+    auto side = [least](int length) { return std::clamp(length / least, MinUserGrid, MaxUserGrid); };
+    return QSize(side(box.width()), side(box.height()));
+}
 
 bool GridPlayable(QSize picture, QSize grid, const TBoardGeometry& geometry)
 {

@@ -13,6 +13,11 @@
 // pixel or none at all cannot be played at all.
 inline constexpr int MinCellClassic = 10;
 
+// The custom grid's bounds per side. A board holds a custom grid only where
+// every cell keeps MinCellLength; MaxUserGridOf says how far that goes.
+inline constexpr int MinUserGrid = 2;
+inline constexpr int MaxUserGrid = 40;
+
 // Columns and rows of a level (0 Basic, 1 Middle, 2 Advance, 3 User, any
 // other Basic) for a fitted picture of that size: the preset grids exchange
 // columns and rows for a picture higher than wide, the User grid never does.
@@ -22,6 +27,11 @@ QSize LevelGridOf(int level, QSize picture, int userCols, int userRows);
 // is played on the screen, so it keeps its logical size on a larger board and
 // grows only with the screen's scale.
 int MinCellLength(const TBoardGeometry& geometry);
+
+// The largest custom grid, columns by rows, whose cells keep MinCellLength
+// on the whole box of that board, within MinUserGrid..MaxUserGrid a side. A
+// picture narrower than the box may still refuse it (GridPlayable).
+QSize MaxUserGridOf(const TBoardGeometry& geometry);
 
 // Whether a fitted picture of that size (board pixels) cut into grid.width()
 // columns and grid.height() rows gives cells of at least MinCellLength.

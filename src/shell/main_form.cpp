@@ -11,6 +11,7 @@
 #include "platform/display.h"
 #include "platform/fonts.h"
 #include "platform/gauge.h"
+#include "platform/grip_splitter.h"
 #include "platform/messages.h"
 #include "pictures/own_picture.h"
 #include "pictures/picture_file.h"
@@ -205,6 +206,9 @@ void TMainForm::CreateMenus()
     Option1->addAction(CmMusic);
     Option1->addAction(CmSound);
     Option1->addAction(CmSourcePic);
+    CmEdgeFirst = item(QStringLiteral("邊緣圖片排前面(&E)"), cmdEdgeFirst, &TMainForm::CmEdgeFirstClick);
+    CmEdgeFirst->SetChecked(false);
+    Option1->addAction(CmEdgeFirst);
     N5 = Option1->addSeparator();
     CmSetup = item(QStringLiteral("偏好設定(&S)..."), cmdSetup, &TMainForm::CmSetupClick);
     Option1->addAction(CmSetup);
@@ -277,9 +281,9 @@ void TMainForm::CreateToolBar()
 
 void TMainForm::CreateClientArea()
 {
-    ClientSplitter = new QSplitter(Qt::Horizontal, centralWidget());
+    // A handle a player can see and hit, at any scale of the screen.
+    ClientSplitter = new TGripSplitter(Qt::Horizontal, centralWidget());
     ClientSplitter->setObjectName(QStringLiteral("ClientSplitter"));
-    ClientSplitter->setHandleWidth(2);
     ClientSplitter->setChildrenCollapsible(false);
     ClientSplitter->setOpaqueResize(true);
 
@@ -322,7 +326,13 @@ void TMainForm::CreateClientArea()
     };
     OnResize(PlayScrollBox, [this] { PlayScrollBoxResize(); });
     OnResize(DrawerScrollBox, [this] { DrawerScrollBoxResize(); });
+    connect(ClientSplitter, &QSplitter::splitterMoved, this, [this] { ClientSplitterMoved(); });
+    // The splitter's grip is reached with Tab; without this the window would
+    // hand it the focus whenever it is activated.
+    setFocus(Qt::OtherFocusReason);
 }
+
+void TMainForm::ClientSplitterMoved() { Infobank::DrawerWidth = DrawerScrollBox->width(); }
 
 // Creation: hint timing, the minimize and restore events, then the settings
 // mirrored into the check marks and buttons, which from here on are the
@@ -355,6 +365,10 @@ void TMainForm::FormCreate()
     MusicBtn->SetDown(Infobank::MusicOn);
     CmSourcePic->SetChecked(Infobank::ShowSourcePicture);
     SourcePicBtn->SetDown(Infobank::ShowSourcePicture);
+    CmEdgeFirst->SetChecked(Infobank::DrawerEdgeFirst);
+    // The drawer as wide as the player left it; the play area takes the rest.
+    if (Infobank::DrawerWidth > 0)
+        ClientSplitter->setSizes({ 800, Infobank::DrawerWidth });
 
     BackMusic->FileName = Infobank::MusicBackground;
     try {
@@ -683,6 +697,15 @@ void TMainForm::CmSetupClick()
         Application->ShowException(e);
     }
 }
+void TMainForm::CmEdgeFirstClick()
+{
+    CancelDrag();
+    Infobank::DrawerEdgeFirst = !Infobank::DrawerEdgeFirst;
+    CmEdgeFirst->SetChecked(Infobank::DrawerEdgeFirst);
+    LayoutDrawer();
+    DrawerPaintBox->update();
+}
+
 void TMainForm::CmAboutClick()
 {
     CancelDrag();

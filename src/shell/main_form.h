@@ -47,6 +47,7 @@ enum TCommandId : int {
     cmdSourcePic,
     cmdSetup,
     cmdAbout,
+    cmdEdgeFirst,
 };
 
 class TMainForm : public QMainWindow {
@@ -78,6 +79,8 @@ public:
     TMenuItem* CmSourcePic = nullptr;
     TMenuItem* CmSetup = nullptr;
     TMenuItem* CmAbout = nullptr;
+    // Beside the classic menu: the drawer shows the edge pieces first.
+    TMenuItem* CmEdgeFirst = nullptr;
     QFrame* MainPanel = nullptr;
     TSpeedButton* ResetBtn = nullptr;
     TSpeedButton* NewBtn = nullptr;
@@ -147,6 +150,7 @@ public:
     void CmSourcePicClick();
     void CmSetupClick();
     void CmAboutClick();
+    void CmEdgeFirstClick();
     void BackMusicNotify();
     void ClockTimerTimer();
     void AppMinimize();
@@ -202,6 +206,8 @@ public:
     void PlayScrollBoxResize();
     void DrawerPaintBoxPaint(QPainter& canvas, const QRect& clip);
     void DrawerScrollBoxResize();
+    // The drawer's width as the player dragged it, kept for the next start.
+    void ClientSplitterMoved();
     void PlayPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void PlayPaintBoxMouseMove(Qt::KeyboardModifiers shift, int x, int y);
     void PlayPaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);

@@ -203,10 +203,11 @@ void TMainForm::CmUserClick()
     CancelDrag();
     try {
         TUserDefDlg dialog(this);
-        dialog.HSpinEdit->SetMinValue(2);
-        dialog.HSpinEdit->SetMaxValue(12);
-        dialog.VSpinEdit->SetMinValue(2);
-        dialog.VSpinEdit->SetMaxValue(12);
+        dialog.HSpinEdit->SetMinValue(MinUserGrid);
+        dialog.VSpinEdit->SetMinValue(MinUserGrid);
+        // As large as the board of the next cut can hold.
+        const QSize limit = MaxUserGridOf(NextGeometry());
+        dialog.SetLimit(limit.width(), limit.height());
         dialog.HSpinEdit->SetValue(Infobank::UserDefineH);
         dialog.VSpinEdit->SetValue(Infobank::UserDefineV);
         if (dialog.exec() == QDialog::Accepted) {

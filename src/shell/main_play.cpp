@@ -186,29 +186,29 @@ void TMainForm::RestoreBackground()
 
 void TMainForm::LayoutDrawer()
 {
-    int n = 0;
-    for (const TPieceInfo& piece : Board.FPieces)
-        if (piece.State == psInDrawer)
-            ++n;
     // Large pieces are shown smaller so that the drawer never needs to be
     // wider than a quarter of the screen.
     int screenWidth = 0;
     if (const QScreen* s = screen())
         screenWidth = Board.FGeometry.ToBoard(s->availableGeometry().width());
-    const TDrawerLayout layout = DrawerLayoutOf(Board, DrawerMaxSlotWidth(Board, screenWidth));
-    FDrawerLayout = layout;
-    FSlotWidth = layout.SlotWidth;
-    FSlotHeight = layout.SlotHeight;
-    const QSize column = LogicalRectOf(
-        QRect(0, 0, FSlotWidth, std::max(n, 1) * FSlotHeight + FSlotWidth / 4)).size();
+    TDrawerLayout layout = DrawerLayoutOf(Board, DrawerMaxSlotWidth(Board, screenWidth));
+    // Which piece takes which slot is settled here, once per change of the
+    // drawer, so that painting and scrolling look only at the slots in view.
+    auto order = std::make_shared<const std::vector<int>>(DrawerOrder(Board, Infobank::DrawerEdgeFirst));
+    const int n = int(order->size());
     // The scroll box shows or hides its bars only later, from a queued
     // notice, so their state now may be stale. The bars are decided here
     // from the sizes and set at once; the paint box then covers exactly the
     // client area that remains, and the centring and any scrolling to the
     // end that follows see the bars as they will be.
-    const TDrawerFit fit = FitDrawer(column.width(), column.height(),
+    const TDrawerFit fit = FitDrawerSlots(Board.FGeometry, layout.SlotWidth, layout.SlotHeight, n,
         DrawerScrollBox->contentsRect().size(), DrawerScrollBox->verticalScrollBar()->sizeHint().width(),
         DrawerScrollBox->horizontalScrollBar()->sizeHint().height());
+    layout.Columns = fit.Columns;
+    layout.Order = std::move(order);
+    FDrawerLayout = layout;
+    FSlotWidth = layout.SlotWidth;
+    FSlotHeight = layout.SlotHeight;
     DrawerScrollBox->setHorizontalScrollBarPolicy(fit.HorizontalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     DrawerScrollBox->setVerticalScrollBarPolicy(fit.VerticalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     DrawerPaintBox->resize(fit.PaintSize);
@@ -332,9 +332,23 @@ void TMainForm::CarryOut(const TDragOutcome& outcome)
     if (outcome.RelayoutDrawer)
         LayoutDrawer();
     if (outcome.ScrollDrawerToEnd) {
+        // The piece put back is the last of the board: it takes the last
+        // slot, or with the edge pieces first the last of its group.
+        const int back = int(Board.FPieces.size()) - 1;
+        int slot = -1;
+        if (FDrawerLayout.Order && back >= 0) {
+            const std::vector<int>& order = *FDrawerLayout.Order;
+            const auto found = std::find(order.begin(), order.end(), back);
+            if (found != order.end() && found + 1 != order.end())
+                slot = int(found - order.begin());
+        }
         QScrollBar* bar = DrawerScrollBox->verticalScrollBar();
-        if (bar->isVisible())
+        if (slot >= 0) {
+            const QRect shown = LogicalRectOf(DrawerSlotRect(FDrawerLayout, slot));
+            DrawerScrollBox->ensureVisible(shown.center().x(), shown.center().y(), shown.width() / 2, shown.height() / 2);
+        } else if (bar->isVisible()) {
             bar->setValue(bar->maximum());
+        }
     }
     if (outcome.RepaintDrawerNow)
         DrawerPaintBox->repaint();

@@ -40,6 +40,8 @@ std::array<int, RecordCount> AdvanceRecorderTimer {};
 int UserDefineH = 0;
 int UserDefineV = 0;
 int BoardSize = 0;
+int DrawerWidth = 0;
+bool DrawerEdgeFirst = false;
 
 namespace {
 
@@ -93,6 +95,8 @@ std::vector<TValue> Values()
     number(QStringLiteral("User define array V"), UserDefineV);
     // Values added beside the classic ones go after them, in the order added.
     number(QStringLiteral("Board size"), BoardSize);
+    number(QStringLiteral("Drawer width"), DrawerWidth);
+    flag(QStringLiteral("Drawer edge first"), DrawerEdgeFirst);
     return v;
 }
 
@@ -106,11 +110,13 @@ void BringIntoRange()
         BackgroundMode = 0;
     if (DrawerMode < 0 || DrawerMode > 6)
         DrawerMode = 0;
-    UserDefineH = std::clamp(UserDefineH, 2, 12);
-    UserDefineV = std::clamp(UserDefineV, 2, 12);
+    UserDefineH = std::clamp(UserDefineH, 2, 40);
+    UserDefineV = std::clamp(UserDefineV, 2, 40);
     // An unknown board (a newer game's, or a hand-edited file) is the classic.
     if (BoardSize < 0 || BoardSize >= BoardSizeCount)
         BoardSize = bsClassic;
+    if (DrawerWidth < 0)
+        DrawerWidth = 0;
 }
 
 // The folder of the game that saved the settings, read before the paths are
@@ -167,6 +173,8 @@ void LoadSettings()
     SoundOn = true;
     MusicOn = true;
     ShowSourcePicture = true;
+    DrawerWidth = 0;
+    DrawerEdgeFirst = false;
     for (int i = 0; i < RecordCount; ++i) {
         BasicRecorder[i] = MiddleRecorder[i] = AdvanceRecorder[i] = QLatin1String(NoRecordName);
         BasicRecorderTimer[i] = MiddleRecorderTimer[i] = AdvanceRecorderTimer[i] = NoRecordTime;

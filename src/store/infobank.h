@@ -40,11 +40,16 @@ extern std::array<QString, RecordCount> MiddleRecorder;
 extern std::array<int, RecordCount> MiddleRecorderTimer;
 extern std::array<QString, RecordCount> AdvanceRecorder;
 extern std::array<int, RecordCount> AdvanceRecorderTimer;
-extern int UserDefineH;        // columns of the User level, 2..12
-extern int UserDefineV;        // rows of the User level, 2..12
+extern int UserDefineH;        // columns of the User level, 2..40
+extern int UserDefineV;        // rows of the User level, 2..40
 // Beyond the classic values: the board the next cut is made on (TBoardSize,
 // 0 the classic 500 x 400 .. 3 the play area's visible size).
 extern int BoardSize;
+// The drawer: its width in logical pixels as the player last dragged it (0
+// for the width it has at a first start), and whether it shows the pieces
+// with a straight side first.
+extern int DrawerWidth;
+extern bool DrawerEdgeFirst;
 
 // Preferences back to their defaults; leaves the paths, the level, the
 // switches and the high scores alone.
@@ -93,7 +98,7 @@ private:
 // The number of values that LoadSettings reads and SaveSettings writes: the
 // game's classic ones and those added beside them since.
 inline constexpr int ClassicValueCount = 51;
-inline constexpr int ValueCount = ClassicValueCount + 1;
+inline constexpr int ValueCount = ClassicValueCount + 3;
 
 // Written by SaveSettings beside those values: the folder of the game that
 // saved them, with which LoadSettings tells the game's own file paths from
