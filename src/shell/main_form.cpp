@@ -19,6 +19,7 @@
 #include "platform/tickcount.h"
 #include "play/drag_session.h"
 #include "play/drag_window.h"
+#include "play/pause_cover.h"
 #include "play/view_form.h"
 #include "puzzle/grid_rules.h"
 #include "shell/button_art.h"
@@ -34,6 +35,7 @@
 #include <QHideEvent>
 #include <QMimeData>
 #include <QFrame>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -77,10 +79,14 @@ QScrollArea* NewScrollBox(QWidget* parent)
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner)
+TMainForm::TMainForm(QWidget* owner)
+    : QMainWindow(owner)
+    , FFlow([] { return GetTickCount(); }, PlatformConfirmsMinimize(QGuiApplication::platformName()))
 {
     FDragImageInside = !PlatformPlacesWindows(QGuiApplication::platformName());
     CreateComponents();
+    // The pause cover follows the play area and the drawer.
+    ClientSplitter->installEventFilter(this);
     if (!Application->MainForm())
         Application->SetMainForm(this);
     FormCreate();
@@ -331,7 +337,6 @@ void TMainForm::FormCreate()
 {
     Application->SetHintPause(100);
     Application->SetHintHidePause(10000);
-    FLastTick = 0;
     Application->OnMinimize = [this] { AppMinimize(); };
     Application->OnRestore = [this] { AppRestore(); };
     // An error box takes the mouse: a drag open under it could never end.
@@ -395,8 +400,9 @@ void TMainForm::FormShow()
 
 void TMainForm::FormClose()
 {
-    // The game in progress goes to its file before anything else can fail.
-    Application->Guard([this] { SaveGame(true); });
+    // The game in progress goes to its file before anything else can fail;
+    // a closing desktop session and a signal come this way too.
+    Application->Guard([this] { CarryOut(FFlow.Close()); });
     if (CmBasic->Checked())
         Infobank::Level = 0;
     else if (CmMiddle->Checked())
@@ -418,19 +424,15 @@ void TMainForm::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (QWindow* handle = windowHandle())
         handle->installEventFilter(this);
-    if (!FShown) {
-        FShown = true;
+    if (FFlow.FirstShowing())
         FormShow();
-    }
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     CancelDrag();
-    if (!FClosed) {
-        FClosed = true;
+    if (!FFlow.Closed())
         Application->Guard([this] { FormClose(); });
-    }
     event->accept();
 }
 
@@ -440,9 +442,17 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     // hidden: nothing of the window is on the screen and the pointer grab
     // that would bring the release is gone. Where a window also goes
     // unexposed while on the screen, only hiding and deactivation end it.
-    if (event->type() == QEvent::Expose && watched == windowHandle() && !windowHandle()->isExposed()
-        && PlatformUnexposedMeansHidden(QGuiApplication::platformName()))
-        CancelDrag();
+    if (event->type() == QEvent::Expose && watched == windowHandle()
+        && PlatformUnexposedMeansHidden(QGuiApplication::platformName())) {
+        if (!windowHandle()->isExposed()) {
+            CancelDrag();
+            Application->Guard([this] { CarryOut(FFlow.Hidden()); });
+        } else {
+            Application->Guard([this] { CarryOut(FFlow.Exposed()); });
+        }
+    }
+    if (watched == ClientSplitter && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        PlaceCover();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -458,18 +468,19 @@ void TMainForm::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     // Another window taking the input takes the release with it.
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
-        CancelDrag();
+    if (event->type() == QEvent::ActivationChange) {
+        if (!isActiveWindow())
+            CancelDrag();
+        else
+            Application->Guard([this] { CarryOut(FFlow.Activated()); });
+    }
     if (event->type() != QEvent::WindowStateChange)
         return;
-    const bool minimized = isMinimized();
-    if (minimized)
+    // The flow knows whether this is news: each state is told as it is.
+    if (isMinimized()) {
         CancelDrag();
-    if (minimized && !FMinimized) {
-        FMinimized = true;
         Application->Guard([] { Application->DoMinimize(); });
-    } else if (!minimized && FMinimized) {
-        FMinimized = false;
+    } else if (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) {
         Application->Guard([] { Application->DoRestore(); });
     }
 }
@@ -529,7 +540,7 @@ bool TMainForm::InstallOwnPicture(const QString& fileName, bool tell)
     const QSize grid = LevelGridOf(CheckedLevel(), picture, Infobank::UserDefineH, Infobank::UserDefineV);
     if (tell ? !GridPlayableOrSay(picture, grid, fileName, g) : !GridPlayable(picture, grid, g))
         return false;
-    FPictureSource = TPictureSource::FromOwnFile(fileName);
+    FFlow.SetSource(TPictureSource::FromOwnFile(fileName));
     InstallBoxBitmap(std::move(own.Picture), g);
     return true;
 }
@@ -571,12 +582,7 @@ void TMainForm::CmExitClick() { close(); }
 void TMainForm::CmPauseClick()
 {
     CancelDrag();
-    // A resumed game waits paused: Space lets it go on.
-    if (FAwaitingMove) {
-        StartResumedClock();
-        return;
-    }
-    Application->Minimize();
+    CarryOut(FFlow.PauseKey());
 }
 
 void TMainForm::BackMusicNotify()
@@ -612,6 +618,7 @@ void TMainForm::CmAdvanceClick()
 void TMainForm::CmNewClick()
 {
     CancelDrag();
+    const TKeyboardBack back { *this };
     TSelSampDlg dialog(this);
     try {
         dialog.exec();
@@ -671,6 +678,7 @@ void TMainForm::dropEvent(QDropEvent* event)
 void TMainForm::CmSetupClick()
 {
     CancelDrag();
+    const TKeyboardBack back { *this };
     try {
         TSetupDialog dialog(this);
         if (dialog.exec() != QDialog::Accepted)
@@ -686,6 +694,7 @@ void TMainForm::CmSetupClick()
 void TMainForm::CmAboutClick()
 {
     CancelDrag();
+    const TKeyboardBack back { *this };
     try {
         TAboutBox box(this);
         box.exec();
@@ -694,24 +703,38 @@ void TMainForm::CmAboutClick()
     }
 }
 
-void TMainForm::AppMinimize()
+void TMainForm::UpdateCover()
 {
-    if (!FRunning)
+    if (FFlow.Cover() == TFlowCover::None && !FPauseCover)
         return;
-    // A resumed game that waits for its first move has its clock stopped.
-    if (!FAwaitingMove)
-        FElapsed += GetTickCount() - FLastTick;
-    ClockTimer->stop();
-    SaveGame(false);
+    if (!FPauseCover) {
+        FPauseCover = new TPauseCover(centralWidget());
+        FPauseCover->OnClick = [this] { Application->Guard([this] { CarryOut(FFlow.Press(false)); }); };
+    }
+    if (FPauseCover->Kind() == TFlowCover::Full && FFlow.Cover() != TFlowCover::Full)
+        PlayPaintBox->update(); // the pieces show again
+    PlaceCover();
 }
 
-void TMainForm::AppRestore()
+void TMainForm::PlaceCover()
 {
-    if (!FRunning || FAwaitingMove)
+    if (!FPauseCover)
         return;
-    FLastTick = GetTickCount();
-    ClockTimer->start();
+    const QRect play(PlayScrollBox->mapTo(centralWidget(), QPoint(0, 0)), PlayScrollBox->size());
+    FPauseCover->ShowAs(FFlow.Cover(), ClientSplitter->geometry(), play);
 }
+
+void TMainForm::TakeKeyboardBack()
+{
+    // Where the window system hands the keyboard to whatever window is
+    // left, the finished-picture window could keep it.
+    if (isVisible() && !isMinimized() && !QApplication::activeModalWidget())
+        activateWindow();
+}
+
+void TMainForm::AppMinimize() { CarryOut(FFlow.Minimized()); }
+
+void TMainForm::AppRestore() { CarryOut(FFlow.Restored()); }
 
 // ---- Board ---------------------------------------------------------------
 
@@ -721,7 +744,7 @@ void TMainForm::FreePieces()
 {
     // No index into the old pieces may outlive them.
     CancelDrag();
-    FRunning = false;
+    CarryOut(FFlow.GameGone());
     Board.FreePieces();
 }
 

@@ -5,6 +5,7 @@
 
 #include "pictures/board_picture.h"
 #include "platform/controls.h"
+#include "play/game_flow.h"
 #include "play/rendering.h"
 #include "puzzle/board.h"
 
@@ -26,6 +27,7 @@ class TMediaPlayer;
 class TViewForm;
 class TDragWindow;
 class TDragSession;
+class TPauseCover;
 class TGameKeeper;
 struct TDragGeometry;
 struct TDragOutcome;
@@ -101,26 +103,21 @@ public:
     QTimer* ClockTimer = nullptr;
 
     // Own fields. The board fields (FBoxBitmap, FBoardLeft, FBoardTop, FCols,
-    // FRows, FPieceWidth, FPieceHeight, FPieceCount, FPieces) are the board's.
+    // FRows, FPieceWidth, FPieceHeight, FPieceCount, FPieces) are the board's;
+    // the clock and the game's state (running, completed, elapsed, last tick,
+    // blink count, the picture's source) are the flow's.
     TBoard Board;
-    uint32_t FElapsed = 0;
-    uint32_t FLastTick = 0;
     bool FTracking = false;
     int FPressX = 0;
     int FPressY = 0;
     int FDragIndex = -1;
     int FGrabX = 0;
     int FGrabY = 0;
-    bool FCompleted = false;
-    bool FRunning = false;
     int FSlotWidth = 1;
     int FSlotHeight = 1;
     // The drawer's whole layout (FSlotWidth and FSlotHeight mirror it), in
     // board pixels, with the size its pieces are shown at.
     TDrawerLayout FDrawerLayout;
-    // Where the picture comes from: each cut fits it anew into its board.
-    TPictureSource FPictureSource;
-    int FBlinkCount = 0;
     // The drag image on the screen: where it lies and the lifted drawing,
     // null outside a drag. The window system keeps the pixels beneath it,
     // or, with the image inside this window, they are painted anew.
@@ -227,9 +224,12 @@ public:
     int CheckedLevel() const;
     // Columns and rows of the checked level for the current picture.
     QSize LevelGrid() const;
-    // A finished game of a preset level (0..2) taking s seconds: enters its
-    // table when fast enough, asks for the name and shows the tables.
-    void HighScoreEntry(int level, uint32_t s);
+    // A finished game of a preset level (0..2) taking s seconds: when fast
+    // enough asks for the name, enters it and answers true.
+    bool HighScoreEntry(int level, uint32_t s);
+    // The current picture fitted for the board of geometry g: what the next
+    // cut on that board is made from and what its grid is checked against.
+    QImage NextCutPicture(const TBoardGeometry& g);
 
     // The picture shown at start, beside the executable.
     virtual QString StartPictureFile() const;
@@ -239,22 +239,30 @@ public:
 
     // The unfinished game. Its file, in the player's data folder.
     virtual QString SavedGameFile() const;
-    // A game is under way (running or paused) and worth keeping.
-    bool GameInProgress() const;
-    // The time played so far, counting the running clock up to now.
-    uint32_t PlayedTime() const;
-    // Writes the game in progress; waits for the disk when asked to.
+    // Writes the game the flow keeps (under way, waiting, or won and not yet
+    // entered); waits for the disk when asked to.
     void SaveGame(bool wait);
+    // Forgets the saved game at once.
+    void DiscardGame();
     // At start: brings back the saved game, paused until the first move or
     // Space; a damaged file is moved aside and the player told once.
     void ResumeSavedGame();
-    // The resumed game's clock starts.
-    void StartResumedClock();
     TGameKeeper& Keeper();
-    // A resumed game waits for the player's first move or Space.
-    bool FAwaitingMove = false;
-    // When the game in progress was last written.
-    uint32_t FLastSaveTick = 0;
+
+    // The flow of the game: phases, clock, saving, the picture's source.
+    TGameFlow& Flow() { return FFlow; }
+    const TGameFlow& Flow() const { return FFlow; }
+    // Carries out what the flow answered to an event.
+    void CarryOut(const TFlowOutcome& outcome);
+    // The 暫停 cover or notice over the play area, as the flow wants it.
+    TPauseCover* PauseCover() const { return FPauseCover; }
+    // The keyboard back to this window after a dialog; the scope of a
+    // handler that shows one ends with it.
+    void TakeKeyboardBack();
+    struct TKeyboardBack {
+        TMainForm& Form;
+        ~TKeyboardBack() { Form.TakeKeyboardBack(); }
+    };
 
     // The menu item with that command identifier, or null.
     TMenuItem* MenuItemOf(int command) const;
@@ -302,6 +310,16 @@ private:
     QRect LogicalRectOf(const QRect& board) const;
     void UpdatePlayRect(const QRect& board);
 
+    void UpdateCover();
+    void PlaceCover();
+    // A left press told to the flow; false when it goes no further.
+    bool FlowPress(bool onPiece);
+    // The picture's source of a resumed game: the start picture or a sample
+    // when the saved picture is theirs, else the saved picture itself.
+    TPictureSource SourceOfSaved(const QImage& picture, const TBoardGeometry& g);
+
+    TGameFlow FFlow;
+    TPauseCover* FPauseCover = nullptr;
     TViewForm* FViewForm = nullptr;
     std::unique_ptr<TDragWindow> FDragWindow;
     std::unique_ptr<TDragSession> FDrag;
@@ -309,9 +327,6 @@ private:
     QList<TMenuItem*> FLevelItems;
     QList<TMenuItem*> FAllItems;
     QButtonGroup* FLevelButtons = nullptr;
-    bool FShown = false;
-    bool FClosed = false;
-    bool FMinimized = false;
 };
 
 extern TMainForm* MainForm;
