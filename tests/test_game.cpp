@@ -99,16 +99,16 @@ private slots:
     {
         TMainForm form;
         form.SetBoxBitmap(QImage(400, 301, QImage::Format_RGB32)); // 499 x 376
-        form.FElapsed = 777;
+        form.Flow().Resumed(0, 777, false); // a time of an earlier game
         form.CmResetClick();
         QCOMPARE(form.Board.FPieceWidth, 124);
         QCOMPARE(form.Board.FPieceHeight, 125);
         QCOMPARE(form.Board.FPieceCount, 12);
         for (const TPieceInfo& piece : form.Board.FPieces)
             QCOMPARE(piece.State, psInDrawer);
-        QVERIFY(form.FRunning && !form.FCompleted);
-        QCOMPARE(form.FElapsed, 0u);
-        QCOMPARE(form.FLastTick, Now);
+        QVERIFY(form.Flow().Running() && !form.Flow().Completed());
+        QCOMPARE(form.Flow().Elapsed(), 0u);
+        QCOMPARE(form.Flow().LastTick(), Now);
         QVERIFY(form.ClockTimer->isActive());
         QCOMPARE(form.PercentPie->MaxValue(), 12);
         QCOMPARE(form.PercentPie->Progress(), 0);
@@ -119,12 +119,15 @@ private slots:
         TMainForm form;
         form.CmResetClick();
         QVERIFY(!form.Board.HasPieces());
-        QVERIFY(!form.FRunning);
+        QVERIFY(!form.Flow().Running());
     }
 
     void clockCountsAndPausesWhileMinimized()
     {
+        // The tick counter wraps during the first half minute, without harm.
+        Now = 0xFFFFFFFFu - 10000u;
         TMainForm form;
+        form.Flow().SetMinimizeConfirmed(true); // as on X11 and Windows
         form.SetBoxBitmap(QImage(400, 300, QImage::Format_RGB32));
         form.CmResetClick();
         Now += 30000;
@@ -138,14 +141,8 @@ private slots:
         QVERIFY(form.ClockTimer->isActive());
         Now += 29900;
         form.ClockTimerTimer();
-        QCOMPARE(form.FElapsed, 59900u);
+        QCOMPARE(form.Flow().Elapsed(), 59900u);
         QCOMPARE(form.TimerText->text(), QStringLiteral("00:00:59"));
-        // The tick counter wraps without harm.
-        Now = 0xFFFFFF00u;
-        form.FLastTick = Now;
-        Now += 0x200; // wrapped
-        form.ClockTimerTimer();
-        QCOMPARE(form.FElapsed, 59900u + 0x200u);
     }
 
     void clockFormat_data()
@@ -172,19 +169,19 @@ private slots:
         form.CmResetClick();
         Now += 125400;
         FixAll(form);
-        QVERIFY(form.FCompleted);
+        QVERIFY(form.Flow().Completed());
         QCOMPARE(form.PercentPie->Progress(), 12);
         const QColor text = form.TimerText->palette().color(QPalette::WindowText);
         const QColor back = form.TimerText->palette().color(QPalette::Window);
 
         form.ClockTimerTimer(); // notices completion: the first exchange
-        QVERIFY(!form.FRunning);
+        QVERIFY(!form.Flow().Running());
         QCOMPARE(form.ClockTimer->interval(), 500);
         QCOMPARE(form.TimerText->text(), QStringLiteral("00:02:05"));
         QCOMPARE(form.TimerText->palette().color(QPalette::WindowText), back);
         for (int i = 0; i < 5; ++i)
             form.ClockTimerTimer();
-        QCOMPARE(form.FBlinkCount, 0);
+        QCOMPARE(form.Flow().BlinkCount(), 0);
         QCOMPARE(form.TimerText->palette().color(QPalette::WindowText), text); // back as they began
         QVERIFY(Effects.isEmpty());
 
@@ -516,11 +513,11 @@ private slots:
         auto startOnSample = [&] {
             form.SetBoxBitmap(QImage(400, 301, QImage::Format_RGB32));
             form.CmResetClick();
-            QVERIFY(form.FRunning);
+            QVERIFY(form.Flow().Running());
         };
         auto verifyPlays = [&] {
             QVERIFY2(Env->Errors.isEmpty(), qPrintable(Env->Errors.join("; ")));
-            QTRY_VERIFY(form.FRunning && form.Board.FBoxBitmap.size() == FittedSize(file.width(), file.height())
+            QTRY_VERIFY(form.Flow().Running() && form.Board.FBoxBitmap.size() == FittedSize(file.width(), file.height())
                 && form.Board.FPieceCount == form.LevelGrid().width() * form.LevelGrid().height());
             const int cell = form.Board.FPieceWidth * form.Board.FPieceHeight;
             for (TPieceInfo& piece : form.Board.FPieces) {
@@ -539,7 +536,7 @@ private slots:
                 FixPiece(form.Board, piece);
             }
             form.UpdateProgress();
-            QVERIFY(form.FCompleted);
+            QVERIFY(form.Flow().Completed());
         };
         // Refused: one box, and the picture, the level and the game stay.
         TSpeedButton* buttons[] = { form.BasicBtn, form.MiddleBtn, form.AdvanceBtn, form.UserBtn };
@@ -552,7 +549,7 @@ private slots:
                 QCOMPARE(items[i]->Checked(), i == checked);
                 QCOMPARE(buttons[i]->Down(), i == checked);
             }
-            QVERIFY(form.FRunning);
+            QVERIFY(form.Flow().Running());
             QCOMPARE(form.Board.FPieceCount, pieces);
             Env->Errors.clear();
         };
@@ -585,7 +582,7 @@ private slots:
             verifyRefused(before, 0, samplePieces);
             return;
         }
-        QTRY_VERIFY(form.Board.FBoxBitmap.size() == FittedSize(file.width(), file.height()) && form.FRunning);
+        QTRY_VERIFY(form.Board.FBoxBitmap.size() == FittedSize(file.width(), file.height()) && form.Flow().Running());
         before = form.Board.FBoxBitmap;
         const int basicPieces = form.Board.FPieceCount;
         chooseLevel(level);
