@@ -569,6 +569,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(form.Flow().Completed() && form.Flow().Phase() == TFlowPhase::Won);
         QVERIFY(form.ClockTimer->isActive());
+        Now += 1500; // the next tick counts no more time
         form.ClockTimerTimer();
         QVERIFY(!form.Flow().Running());
         QCOMPARE(form.Flow().Elapsed(), 42000u);
