@@ -15,6 +15,7 @@
 #include "store/input_name.h"
 #include "store/record_dlg.h"
 #include "store/records.h"
+#include "store/saved_game.h"
 #include "pictures/fitting.h"
 #include "pictures/samples.h"
 #include "play/pause_cover.h"
@@ -429,6 +430,45 @@ private slots:
         Now += 1000;
         form.ClockTimerTimer();
         QCOMPARE(form.Flow().Elapsed(), 6500u);
+    }
+
+    // On whatever window system the test runs (ctest runs it on X and on
+    // Wayland too): Space pauses, the window is never lost, Space goes on,
+    // and a normal close writes only the time played.
+    void pauseNeverLosesTheWindow()
+    {
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.SetBoxBitmap(QImage(400, 300, QImage::Format_RGB32));
+        form.CmResetClick();
+        Now += 5000;
+        form.ClockTimerTimer();
+        // Space (a headless compositor gives no window the keyboard).
+        form.CmPause->trigger();
+        QVERIFY(!form.ClockTimer->isActive());
+        Now += 10000;
+        // Minimized where the window system says so, else (or when it did
+        // not do it) covered on the screen.
+        QTRY_VERIFY((form.PauseCover() && form.PauseCover()->isVisible() && !form.isMinimized())
+            || (form.Flow().Pause() == TPauseKind::Minimized && form.isMinimized()));
+        QVERIFY(!form.ClockTimer->isActive());
+        if (form.isMinimized()) {
+            form.showNormal();
+            QTRY_VERIFY(form.ClockTimer->isActive());
+        } else {
+            QVERIFY(form.windowHandle()->isExposed());
+            form.CmPause->trigger();
+            QVERIFY(form.ClockTimer->isActive());
+        }
+        Now += 2000;
+        form.CmExitClick();
+        const TLoadedGame saved = ParseSavedGame([&] {
+            QFile file(form.SavedGameFile());
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }());
+        QVERIFY2(saved.Ok, qPrintable(saved.Error));
+        QCOMPARE(saved.Progress.Elapsed, 7000u);
     }
 
     // A level, a custom grid and Replay are judged on the board they will be
