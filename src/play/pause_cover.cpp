@@ -35,6 +35,9 @@ void TPauseCover::ShowAs(TFlowCover kind, const QRect& all, const QRect& play)
         face.setPixelSize(28);
         setText(QString::fromUtf8(FullText));
         setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        // High up: the finished-picture window floats in the middle.
+        setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        setContentsMargins(0, std::max(all.height() / 8, 16), 0, 0);
         setGeometry(all);
     } else {
         // A band at the top of the play area; presses go through to the
@@ -44,6 +47,8 @@ void TPauseCover::ShowAs(TFlowCover kind, const QRect& all, const QRect& play)
         face.setPixelSize(16);
         setText(QString::fromUtf8(NoticeText));
         setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        setAlignment(Qt::AlignCenter);
+        setContentsMargins(0, 0, 0, 0);
     }
     setPalette(colours);
     setFont(face);

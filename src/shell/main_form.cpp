@@ -711,9 +711,19 @@ void TMainForm::UpdateCover()
         FPauseCover = new TPauseCover(centralWidget());
         FPauseCover->OnClick = [this] { Application->Guard([this] { CarryOut(FFlow.Press(false)); }); };
     }
-    if (FPauseCover->Kind() == TFlowCover::Full && FFlow.Cover() != TFlowCover::Full)
-        PlayPaintBox->update(); // the pieces show again
+    const bool wasFull = FPauseCover->Kind() == TFlowCover::Full;
+    const bool full = FFlow.Cover() == TFlowCover::Full;
     PlaceCover();
+    if (wasFull == full)
+        return;
+    // The guide hides its picture with the board, and shows it again.
+    if (full && FViewForm) {
+        QImage blank(FViewForm->Picture().size(), QImage::Format_RGB32);
+        blank.fill(FPauseCover->palette().color(QPalette::Window));
+        FViewForm->SetPicture(blank);
+    } else if (!full) {
+        UpdateViewImage();
+    }
 }
 
 void TMainForm::PlaceCover()
