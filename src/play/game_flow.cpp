@@ -1,5 +1,7 @@
 #include "play/game_flow.h"
 
+#include "pictures/fitting.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -326,4 +328,28 @@ void TGameFlow::SetNextCut(const TBoardGeometry& g, QImage picture)
 {
     FNextCut = { g, std::move(picture) };
     FHasNextCut = true;
+}
+
+QImage TGameFlow::NextCutPicture(const TBoardGeometry& g, const QImage& current, const TBoardGeometry& currentGeometry)
+{
+    if (g == currentGeometry)
+        return current;
+    if (const QImage* made = NextCutFor(g))
+        return *made;
+    QImage fitted;
+    try {
+        fitted = PictureForBox(FSource, g.BoardBox());
+    } catch (const std::exception&) {
+        fitted = FitPicture(current, g.BoardBox());
+    }
+    SetNextCut(g, fitted);
+    return fitted;
+}
+
+TPictureSource TGameFlow::SourceOfSaved(const TBoard& saved, const TBoard& current) const
+{
+    // The start picture is on the board already: no second reading of a photo.
+    if (current.FGeometry == saved.FGeometry && SamePicture(current.FBoxBitmap, saved.FBoxBitmap))
+        return FSource;
+    return PictureSourceOf(saved.FBoxBitmap, saved.FGeometry.BoardBox(), FSource);
 }

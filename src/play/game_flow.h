@@ -11,6 +11,7 @@
 // tests); only differences of two readings are ever used.
 
 #include "pictures/board_picture.h"
+#include "puzzle/board.h"
 #include "puzzle/board_geometry.h"
 
 #include <QImage>
@@ -148,10 +149,19 @@ public:
 
     // ---- The picture -------------------------------------------------------
     const TPictureSource& Source() const { return FSource; }
+    // Where the picture of a saved board came from: the current source when
+    // it gives those pixels (current is its board now), a built-in sample
+    // that does, or the saved picture itself.
+    TPictureSource SourceOfSaved(const TBoard& saved, const TBoard& current) const;
     void SetSource(const TPictureSource& source);
     // The picture fitted for the next cut, when it was made for geometry g.
     const QImage* NextCutFor(const TBoardGeometry& g) const;
     void SetNextCut(const TBoardGeometry& g, QImage picture);
+    // The picture the next cut on a board of geometry g is made from and
+    // judged by: current (fitted for currentGeometry) when the board is the
+    // same, else made anew from the source and kept for that cut; should the
+    // source fail (a file gone since), current stretched.
+    QImage NextCutPicture(const TBoardGeometry& g, const QImage& current, const TBoardGeometry& currentGeometry);
 
 private:
     void Count();          // brings Elapsed up to now

@@ -10,8 +10,12 @@ const char* const NoticeText = "暫停：按空白鍵或拿起一片圖片繼續
 
 } // namespace
 
-TPauseCover::TPauseCover(QWidget* parent) : QLabel(parent)
+TPauseCover::TPauseCover(QWidget* parent, QWidget* all, QWidget* play)
+    : QLabel(parent)
+    , FAll(all)
+    , FPlay(play)
 {
+    all->installEventFilter(this);
     setObjectName(QStringLiteral("PauseCover"));
     setAlignment(Qt::AlignCenter);
     setAutoFillBackground(true);
@@ -19,8 +23,22 @@ TPauseCover::TPauseCover(QWidget* parent) : QLabel(parent)
     hide();
 }
 
-void TPauseCover::ShowAs(TFlowCover kind, const QRect& all, const QRect& play)
+QRect TPauseCover::AreaOf(QWidget* widget) const
 {
+    return QRect(widget->mapTo(parentWidget(), QPoint(0, 0)), widget->size());
+}
+
+bool TPauseCover::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FAll && (event->type() == QEvent::Resize || event->type() == QEvent::Move) && FKind != TFlowCover::None)
+        ShowAs(FKind);
+    return QLabel::eventFilter(watched, event);
+}
+
+void TPauseCover::ShowAs(TFlowCover kind)
+{
+    const QRect all = AreaOf(FAll);
+    const QRect play = AreaOf(FPlay);
     FKind = kind;
     if (kind == TFlowCover::None) {
         hide();

@@ -12,11 +12,11 @@
 class TPauseCover : public QLabel {
     Q_OBJECT
 public:
-    explicit TPauseCover(QWidget* parent);
+    // Lies over all (the play area and the drawer together) or, as a
+    // notice, at the top of play; both inside parent, followed as they move.
+    TPauseCover(QWidget* parent, QWidget* all, QWidget* play);
 
-    // As the flow wants it: all is the play area and the drawer together,
-    // play the play area's visible part, both in the parent's coordinates.
-    void ShowAs(TFlowCover kind, const QRect& all, const QRect& play);
+    void ShowAs(TFlowCover kind);
     TFlowCover Kind() const { return FKind; }
 
     // A press on the full cover.
@@ -24,7 +24,12 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QRect AreaOf(QWidget* widget) const;
+
+    QWidget* FAll;
+    QWidget* FPlay;
     TFlowCover FKind = TFlowCover::None;
 };

@@ -85,8 +85,6 @@ TMainForm::TMainForm(QWidget* owner)
 {
     FDragImageInside = !PlatformPlacesWindows(QGuiApplication::platformName());
     CreateComponents();
-    // The pause cover follows the play area and the drawer.
-    ClientSplitter->installEventFilter(this);
     if (!Application->MainForm())
         Application->SetMainForm(this);
     FormCreate();
@@ -348,12 +346,7 @@ void TMainForm::FormCreate()
         Application->ShowException(e);
     }
 
-    switch (Infobank::Level) {
-    case 1: SetLevelChecked(CmMiddle, MiddleBtn); break;
-    case 2: SetLevelChecked(CmAdvance, AdvanceBtn); break;
-    case 3: SetLevelChecked(CmUser, UserBtn); break;
-    default: SetLevelChecked(CmBasic, BasicBtn); break;
-    }
+    CheckLevel(Infobank::Level);
     CmSound->SetChecked(Infobank::SoundOn);
     SoundBtn->SetDown(Infobank::SoundOn);
     CmMusic->SetChecked(Infobank::MusicOn);
@@ -444,15 +437,11 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     // unexposed while on the screen, only hiding and deactivation end it.
     if (event->type() == QEvent::Expose && watched == windowHandle()
         && PlatformUnexposedMeansHidden(QGuiApplication::platformName())) {
-        if (!windowHandle()->isExposed()) {
+        const bool exposed = windowHandle()->isExposed();
+        if (!exposed)
             CancelDrag();
-            Application->Guard([this] { CarryOut(FFlow.Hidden()); });
-        } else {
-            Application->Guard([this] { CarryOut(FFlow.Exposed()); });
-        }
+        Application->Guard([&] { CarryOut(exposed ? FFlow.Exposed() : FFlow.Hidden()); });
     }
-    if (watched == ClientSplitter && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
-        PlaceCover();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -468,12 +457,10 @@ void TMainForm::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     // Another window taking the input takes the release with it.
-    if (event->type() == QEvent::ActivationChange) {
-        if (!isActiveWindow())
-            CancelDrag();
-        else
-            Application->Guard([this] { CarryOut(FFlow.Activated()); });
-    }
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        CancelDrag();
+    else if (event->type() == QEvent::ActivationChange)
+        CarryOut(FFlow.Activated());
     if (event->type() != QEvent::WindowStateChange)
         return;
     // The flow knows whether this is news: each state is told as it is.
@@ -514,6 +501,16 @@ int TMainForm::CheckedLevel() const
     if (CmUser->Checked())
         return 3;
     return 0;
+}
+
+void TMainForm::CheckLevel(int level)
+{
+    switch (level) {
+    case 1: SetLevelChecked(CmMiddle, MiddleBtn); break;
+    case 2: SetLevelChecked(CmAdvance, AdvanceBtn); break;
+    case 3: SetLevelChecked(CmUser, UserBtn); break;
+    default: SetLevelChecked(CmBasic, BasicBtn); break;
+    }
 }
 
 void TMainForm::SetLevelChecked(TMenuItem* item, TSpeedButton* button)
@@ -618,7 +615,7 @@ void TMainForm::CmAdvanceClick()
 void TMainForm::CmNewClick()
 {
     CancelDrag();
-    const TKeyboardBack back { *this };
+    const TKeyboardBack back(this);
     TSelSampDlg dialog(this);
     try {
         dialog.exec();
@@ -678,7 +675,7 @@ void TMainForm::dropEvent(QDropEvent* event)
 void TMainForm::CmSetupClick()
 {
     CancelDrag();
-    const TKeyboardBack back { *this };
+    const TKeyboardBack back(this);
     try {
         TSetupDialog dialog(this);
         if (dialog.exec() != QDialog::Accepted)
@@ -694,7 +691,7 @@ void TMainForm::CmSetupClick()
 void TMainForm::CmAboutClick()
 {
     CancelDrag();
-    const TKeyboardBack back { *this };
+    const TKeyboardBack back(this);
     try {
         TAboutBox box(this);
         box.exec();
@@ -708,38 +705,20 @@ void TMainForm::UpdateCover()
     if (FFlow.Cover() == TFlowCover::None && !FPauseCover)
         return;
     if (!FPauseCover) {
-        FPauseCover = new TPauseCover(centralWidget());
+        FPauseCover = new TPauseCover(centralWidget(), ClientSplitter, PlayScrollBox);
         FPauseCover->OnClick = [this] { Application->Guard([this] { CarryOut(FFlow.Press(false)); }); };
     }
     const bool wasFull = FPauseCover->Kind() == TFlowCover::Full;
-    const bool full = FFlow.Cover() == TFlowCover::Full;
-    PlaceCover();
-    if (wasFull == full)
-        return;
+    FPauseCover->ShowAs(FFlow.Cover());
+    const bool full = FPauseCover->Kind() == TFlowCover::Full;
     // The guide hides its picture with the board, and shows it again.
-    if (full && FViewForm) {
+    if (full && !wasFull && FViewForm) {
         QImage blank(FViewForm->Picture().size(), QImage::Format_RGB32);
         blank.fill(FPauseCover->palette().color(QPalette::Window));
         FViewForm->SetPicture(blank);
-    } else if (!full) {
+    } else if (wasFull && !full) {
         UpdateViewImage();
     }
-}
-
-void TMainForm::PlaceCover()
-{
-    if (!FPauseCover)
-        return;
-    const QRect play(PlayScrollBox->mapTo(centralWidget(), QPoint(0, 0)), PlayScrollBox->size());
-    FPauseCover->ShowAs(FFlow.Cover(), ClientSplitter->geometry(), play);
-}
-
-void TMainForm::TakeKeyboardBack()
-{
-    // Where the window system hands the keyboard to whatever window is
-    // left, the finished-picture window could keep it.
-    if (isVisible() && !isMinimized() && !QApplication::activeModalWidget())
-        activateWindow();
 }
 
 void TMainForm::AppMinimize() { CarryOut(FFlow.Minimized()); }

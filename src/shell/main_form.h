@@ -103,9 +103,8 @@ public:
     QTimer* ClockTimer = nullptr;
 
     // Own fields. The board fields (FBoxBitmap, FBoardLeft, FBoardTop, FCols,
-    // FRows, FPieceWidth, FPieceHeight, FPieceCount, FPieces) are the board's;
-    // the clock and the game's state (running, completed, elapsed, last tick,
-    // blink count, the picture's source) are the flow's.
+    // FRows, FPieceWidth, FPieceHeight, FPieceCount, FPieces) are the board's,
+    // the clock and the game's flags the flow's.
     TBoard Board;
     bool FTracking = false;
     int FPressX = 0;
@@ -174,9 +173,6 @@ public:
     // The board the next cut is made on: the player's board size, the play
     // area's visible size and the screen's scale as they are now.
     TBoardGeometry NextGeometry() const;
-    // Makes a picture already fitted to the board the current one, exactly
-    // as SetBoxBitmap does after fitting.
-    void SetFittedBoxBitmap(QImage fitted);
     // A picture file of the player's own: on success it becomes the picture,
     // is remembered for the next start and a new game begins; otherwise the
     // error box says why and the picture, the game and the settings stay.
@@ -227,8 +223,7 @@ public:
     // A finished game of a preset level (0..2) taking s seconds: when fast
     // enough asks for the name, enters it and answers true.
     bool HighScoreEntry(int level, uint32_t s);
-    // The current picture fitted for the board of geometry g: what the next
-    // cut on that board is made from and what its grid is checked against.
+    // The picture the next cut on a board of geometry g is made from.
     QImage NextCutPicture(const TBoardGeometry& g);
 
     // The picture shown at start, beside the executable.
@@ -239,8 +234,7 @@ public:
 
     // The unfinished game. Its file, in the player's data folder.
     virtual QString SavedGameFile() const;
-    // Writes the game the flow keeps (under way, waiting, or won and not yet
-    // entered); waits for the disk when asked to.
+    // Writes the game if the flow keeps it; waits for the disk when asked to.
     void SaveGame(bool wait);
     // Forgets the saved game at once.
     void DiscardGame();
@@ -249,20 +243,12 @@ public:
     void ResumeSavedGame();
     TGameKeeper& Keeper();
 
-    // The flow of the game: phases, clock, saving, the picture's source.
     TGameFlow& Flow() { return FFlow; }
     const TGameFlow& Flow() const { return FFlow; }
     // Carries out what the flow answered to an event.
     void CarryOut(const TFlowOutcome& outcome);
-    // The 暫停 cover or notice over the play area, as the flow wants it.
+    // The 暫停 cover or notice.
     TPauseCover* PauseCover() const { return FPauseCover; }
-    // The keyboard back to this window after a dialog; the scope of a
-    // handler that shows one ends with it.
-    void TakeKeyboardBack();
-    struct TKeyboardBack {
-        TMainForm& Form;
-        ~TKeyboardBack() { Form.TakeKeyboardBack(); }
-    };
 
     // The menu item with that command identifier, or null.
     TMenuItem* MenuItemOf(int command) const;
@@ -284,10 +270,8 @@ private:
     void CreateClientArea();
     void NameControls();
     void SetLevelChecked(TMenuItem* item, TSpeedButton* button);
-    // Whether the picture can be played cut into that grid; if not, the
-    // error box says so (naming the file when given) and false comes back.
-    bool GridPlayableOrSay(QSize picture, QSize grid, const QString& file = {});
-    // The same for a picture fitted for geometry g rather than the board's.
+    // Whether the picture fitted for geometry g can be played cut into that
+    // grid; if not, the error box says so (naming the file when given).
     bool GridPlayableOrSay(QSize picture, QSize grid, const QString& file, const TBoardGeometry& g);
     // The same for the current picture at a level; a refused level leaves
     // the checked one shown on the tool buttons.
@@ -311,12 +295,10 @@ private:
     void UpdatePlayRect(const QRect& board);
 
     void UpdateCover();
-    void PlaceCover();
-    // A left press told to the flow; false when it goes no further.
+    // Checks a level's menu item and button; any other value: Basic.
+    void CheckLevel(int level);
+    // A left press told to the flow; false: it goes no further.
     bool FlowPress(bool onPiece);
-    // The picture's source of a resumed game: the start picture or a sample
-    // when the saved picture is theirs, else the saved picture itself.
-    TPictureSource SourceOfSaved(const QImage& picture, const TBoardGeometry& g);
 
     TGameFlow FFlow;
     TPauseCover* FPauseCover = nullptr;

@@ -27,11 +27,6 @@ QSize TMainForm::LevelGrid() const
     return LevelGridOf(CheckedLevel(), Board.FBoxBitmap.size(), Infobank::UserDefineH, Infobank::UserDefineV);
 }
 
-bool TMainForm::GridPlayableOrSay(QSize picture, QSize grid, const QString& file)
-{
-    return GridPlayableOrSay(picture, grid, file, Board.FGeometry);
-}
-
 bool TMainForm::GridPlayableOrSay(QSize picture, QSize grid, const QString& file, const TBoardGeometry& g)
 {
     if (GridPlayable(picture, grid, g))
@@ -57,20 +52,8 @@ bool TMainForm::LevelPlayableOrSay(int level, int userCols, int userRows)
 
 QImage TMainForm::NextCutPicture(const TBoardGeometry& g)
 {
-    if (g == Board.FGeometry)
-        return Board.FBoxBitmap;
-    if (const QImage* made = FFlow.NextCutFor(g))
-        return *made;
-    QImage fitted;
-    try {
-        TBusyCursor busy;
-        fitted = PictureForBox(FFlow.Source(), g.BoardBox());
-    } catch (const std::exception&) {
-        // The file went away since: the picture shown is stretched.
-        fitted = FitPicture(Board.FBoxBitmap, g.BoardBox());
-    }
-    FFlow.SetNextCut(g, fitted);
-    return fitted;
+    TBusyCursor busy; // a photo is read anew
+    return FFlow.NextCutPicture(g, Board.FBoxBitmap, Board.FGeometry);
 }
 
 void TMainForm::ShowCheckedLevel()
@@ -89,15 +72,13 @@ void TMainForm::ShowCheckedLevel()
 void TMainForm::CmResetClick()
 {
     CancelDrag();
-    // Without a picture (the start picture could not be read) there is
-    // nothing to cut: the game keeps waiting for New picture.
+    // Without a picture (the start picture could not be read) the game
+    // waits for New picture.
     if (Board.FBoxBitmap.isNull())
         return;
-    // The board size and the screen's scale apply from this cut: the picture
-    // is fitted anew when they changed since it was last fitted, and the
-    // cells are judged as they will be cut. Cells too small to play are
-    // never cut; the game under way goes on, kept and, if it was resumed,
-    // still waiting for its first move.
+    // The board size and the screen's scale apply from this cut, and the
+    // cells are judged as they will be cut: too small, the game under way
+    // goes on, kept and, if it was resumed, still waiting.
     const TBoardGeometry g = NextGeometry();
     QImage picture = NextCutPicture(g);
     const QSize grid = LevelGridOf(CheckedLevel(), picture.size(), Infobank::UserDefineH, Infobank::UserDefineV);
@@ -124,45 +105,36 @@ void TMainForm::CmResetClick()
     DiscardPendingMouseInput(this);
 }
 
-// Every tick counts the time of a running game; the first tick after the
-// last piece was fixed starts the celebration: six colour exchanges of the
-// clock, then the win sound and the high-score table. The flow decides.
 void TMainForm::ClockTimerTimer() { CarryOut(FFlow.Tick(FDrag && FDrag->Tracking())); }
 
 void TMainForm::CarryOut(const TFlowOutcome& outcome)
 {
-    for (const TFlowAction action : outcome.Actions) {
+    using A = TFlowAction;
+    for (const A action : outcome.Actions) {
         switch (action) {
-        case TFlowAction::StopTimer: ClockTimer->stop(); break;
-        case TFlowAction::StartTimer:
+        case A::StopTimer: ClockTimer->stop(); break;
+        case A::StartTimer:
             ClockTimer->setInterval(FFlow.Interval());
             ClockTimer->start();
             break;
-        case TFlowAction::SetInterval: ClockTimer->setInterval(FFlow.Interval()); break;
-        case TFlowAction::ShowTime: TimerText->setText(FormatTime(FFlow.Elapsed() / 1000)); break;
-        case TFlowAction::BlinkClock: {
-            QPalette palette = TimerText->palette();
-            const QColor text = palette.color(QPalette::WindowText);
-            palette.setColor(QPalette::WindowText, palette.color(QPalette::Window));
-            palette.setColor(QPalette::Window, text);
-            TimerText->setPalette(palette);
-            break;
-        }
-        case TFlowAction::RepaintPlay: PlayPaintBox->update(); break;
-        case TFlowAction::Save: SaveGame(false); break;
-        case TFlowAction::SaveAndWait: SaveGame(true); break;
-        case TFlowAction::Discard: DiscardGame(); break;
-        case TFlowAction::Minimize: Application->Minimize(); break;
-        case TFlowAction::WatchMinimize:
+        case A::SetInterval: ClockTimer->setInterval(FFlow.Interval()); break;
+        case A::ShowTime: TimerText->setText(FormatTime(FFlow.Elapsed() / 1000)); break;
+        case A::BlinkClock: ExchangeColours(TimerText); break;
+        case A::RepaintPlay: PlayPaintBox->update(); break;
+        case A::Save: SaveGame(false); break;
+        case A::SaveAndWait: SaveGame(true); break;
+        case A::Discard: DiscardGame(); break;
+        case A::Minimize: Application->Minimize(); break;
+        case A::WatchMinimize:
             QTimer::singleShot(FlowMinimizeWait, this, [this] { Application->Guard([this] { CarryOut(FFlow.MinimizeOverdue()); }); });
             break;
-        case TFlowAction::Unminimize: setWindowState(windowState() & ~Qt::WindowMinimized); break;
-        case TFlowAction::PlayWinSound: PlayEffectSync(Infobank::SoundWin); break;
-        case TFlowAction::AskHighScore:
+        case A::Unminimize: setWindowState(windowState() & ~Qt::WindowMinimized); break;
+        case A::PlayWinSound: PlayEffectSync(Infobank::SoundWin); break;
+        case A::AskHighScore:
             CarryOut(FFlow.HighScoreAnswered(HighScoreEntry(FFlow.Level(), FFlow.Elapsed() / 1000)));
             break;
-        case TFlowAction::SaveSettings: Infobank::SaveSettings(); break;
-        case TFlowAction::ShowHighScores: CmHighRecordClick(); break;
+        case A::SaveSettings: Infobank::SaveSettings(); break;
+        case A::ShowHighScores: CmHighRecordClick(); break;
         }
     }
     UpdateCover();
@@ -171,7 +143,7 @@ void TMainForm::CarryOut(const TFlowOutcome& outcome)
 bool TMainForm::HighScoreEntry(int level, uint32_t s)
 {
     CancelDrag();
-    const TKeyboardBack back { *this };
+    const TKeyboardBack back(this);
     const TRecordTable table = RecordTableOf(level);
     const int p = RecordPlace(*table.Times, s);
     if (p >= 5)
@@ -191,7 +163,7 @@ bool TMainForm::HighScoreEntry(int level, uint32_t s)
 void TMainForm::CmHighRecordClick()
 {
     CancelDrag();
-    const TKeyboardBack back { *this };
+    const TKeyboardBack back(this);
     try {
         TRecordDlg dialog(this);
         dialog.exec();
@@ -203,7 +175,7 @@ void TMainForm::CmHighRecordClick()
 void TMainForm::CmUserClick()
 {
     CancelDrag();
-    const TKeyboardBack back { *this };
+    const TKeyboardBack back(this);
     try {
         TUserDefDlg dialog(this);
         dialog.HSpinEdit->SetMinValue(2);

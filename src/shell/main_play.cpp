@@ -35,13 +35,6 @@ void TMainForm::SetPictureSource(const TPictureSource& source)
     InstallBoxBitmap(std::move(fitted), g);
 }
 
-void TMainForm::SetFittedBoxBitmap(QImage fitted)
-{
-    CancelDrag();
-    FFlow.SetSource(TPictureSource::FromImage(fitted));
-    InstallBoxBitmap(std::move(fitted), NextGeometry());
-}
-
 TBoardGeometry TMainForm::NextGeometry() const
 {
     // The scroll box's border takes two pixels on each side.

@@ -1,6 +1,5 @@
-// The main window's unfinished game: kept on the disk while it runs and
-// brought back at the next start. Reading and writing live in
-// store/saved_game, when to do either in play/game_flow.
+// The main window's unfinished game, kept on the disk and brought back at
+// the next start: how in store/saved_game, when in play/game_flow.
 
 #include "platform/application.h"
 #include "platform/gauge.h"
@@ -57,17 +56,12 @@ void TMainForm::ResumeSavedGame()
     // The picture as it was cut becomes the current one (the finished-picture
     // window shows it), then the board with its pieces takes its place. A
     // later cut on another board makes it anew from where it came from.
-    const TPictureSource source = SourceOfSaved(game.Board.FBoxBitmap, game.Board.FGeometry);
+    const TPictureSource source = FFlow.SourceOfSaved(game.Board, Board);
     InstallBoxBitmap(game.Board.FBoxBitmap, game.Board.FGeometry);
     FFlow.SetSource(source);
     Board = std::move(game.Board);
     // The level the game was cut at: its table gets the time.
-    switch (game.Progress.Level) {
-    case 1: SetLevelChecked(CmMiddle, MiddleBtn); break;
-    case 2: SetLevelChecked(CmAdvance, AdvanceBtn); break;
-    case 3: SetLevelChecked(CmUser, UserBtn); break;
-    default: SetLevelChecked(CmBasic, BasicBtn); break;
-    }
+    CheckLevel(game.Progress.Level);
     PercentPie->SetMaxValue(Board.FPieceCount);
     PercentPie->SetMinValue(0);
     const int fixed = FixedCount(Board);
@@ -78,14 +72,4 @@ void TMainForm::ResumeSavedGame()
     // All fixed: closed after the last piece, its time final and not yet
     // entered. Otherwise it waits for its first move.
     CarryOut(FFlow.Resumed(game.Progress.Level, game.Progress.Elapsed, fixed >= Board.FPieceCount));
-}
-
-TPictureSource TMainForm::SourceOfSaved(const QImage& picture, const TBoardGeometry& g)
-{
-    // The picture shown at start (the player's own or the sample file), or
-    // one of the built-in samples, made for the saved board, gives exactly
-    // the saved pixels when it is the game's.
-    if (Board.FGeometry == g && SamePicture(Board.FBoxBitmap, picture))
-        return FFlow.Source();
-    return PictureSourceOf(picture, g.BoardBox(), FFlow.Source());
 }
