@@ -297,6 +297,10 @@ private slots:
         if (event == "close" || event == "sessionEnd") {
             QVERIFY(flow.Closed());
             QVERIFY(flow.Close().Actions.empty());
+            // A name box ended by the close is no answer: the game stays kept.
+            const bool kept = flow.Keeps();
+            QVERIFY(flow.HighScoreAnswered(true).Actions.empty());
+            QCOMPARE(flow.Keeps(), kept);
         }
     }
 

@@ -283,7 +283,9 @@ TFlowOutcome TGameFlow::Tick(bool dragOpen)
 
 TFlowOutcome TGameFlow::HighScoreAnswered(bool entered)
 {
-    if (FPhase != TFlowPhase::Won || FCelebrating)
+    // A close during the name (the session ends) keeps the game to finish
+    // at the next start: whatever the box held is not an answer.
+    if (FPhase != TFlowPhase::Won || FCelebrating || FClosed)
         return {};
     FPhase = TFlowPhase::Over;
     // The name is on the disk before the game is forgotten: a kill between

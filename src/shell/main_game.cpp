@@ -148,13 +148,16 @@ bool TMainForm::HighScoreEntry(int level, uint32_t s)
     const int p = RecordPlace(*table.Times, s);
     if (p >= 5)
         return false;
-    OpenRecordPlace(*table.Names, *table.Times, p);
     TInputNameDlg dialog(this);
     try {
         dialog.exec();
     } catch (const std::exception& e) {
         Application->ShowException(e);
     }
+    if (FFlow.Closed())
+        return false; // closed under the box: asked again at the next start
+    // The table opens its place only now: a close under the box saves it whole.
+    OpenRecordPlace(*table.Names, *table.Times, p);
     (*table.Names)[size_t(p)] = dialog.NameEdit->text();
     (*table.Times)[size_t(p)] = static_cast<int>(s);
     return true;
