@@ -76,9 +76,8 @@ void TMainForm::CmResetClick()
     // waits for New picture.
     if (Board.FBoxBitmap.isNull())
         return;
-    // The board size and the screen's scale apply from this cut, and the
-    // cells are judged as they will be cut: too small, the game under way
-    // goes on, kept and, if it was resumed, still waiting.
+    // The board size and the screen's scale apply from this cut, whose
+    // cells are judged: too small, the game under way goes on.
     const TBoardGeometry g = NextGeometry();
     QImage picture = NextCutPicture(g);
     const QSize grid = LevelGridOf(CheckedLevel(), picture.size(), Infobank::UserDefineH, Infobank::UserDefineV);
@@ -154,9 +153,9 @@ bool TMainForm::HighScoreEntry(int level, uint32_t s)
     } catch (const std::exception& e) {
         Application->ShowException(e);
     }
+    // Closed under the box: asked again next time, the table saved whole.
     if (FFlow.Closed())
-        return false; // closed under the box: asked again at the next start
-    // The table opens its place only now: a close under the box saves it whole.
+        return false;
     OpenRecordPlace(*table.Names, *table.Times, p);
     (*table.Names)[size_t(p)] = dialog.NameEdit->text();
     (*table.Times)[size_t(p)] = static_cast<int>(s);

@@ -69,7 +69,6 @@ void TMainForm::ResumeSavedGame()
     LayoutDrawer();
     DrawerPaintBox->update();
     PlayScrollBoxResize();
-    // All fixed: closed after the last piece, its time final and not yet
-    // entered. Otherwise it waits for its first move.
+    // All fixed: won, its time not yet entered. Else it waits for a move.
     CarryOut(FFlow.Resumed(game.Progress.Level, game.Progress.Elapsed, fixed >= Board.FPieceCount));
 }
