@@ -219,7 +219,7 @@ class TestDrag : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.SetBoxBitmap(Picture(400, 300));
         (form.*level)();
-        QTRY_VERIFY(form.Board.HasPieces() && form.FRunning);
+        QTRY_VERIFY(form.Board.HasPieces() && form.Flow().Running());
     }
 
     // Lifts a piece: the first of the drawer, or for the play area the first
@@ -768,6 +768,7 @@ private slots:
     void spaceDuringReplayPausesAfterIt()
     {
         TMainForm form;
+        form.Flow().SetMinimizeConfirmed(true); // as on X11 and Windows
         StartGame(form, &TMainForm::CmAdvanceClick);
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(form.Board.FPieceCount, 108);
@@ -783,7 +784,7 @@ private slots:
             Qt::QueuedConnection);
         form.CmResetClick();
         QCOMPARE(minimized, 0); // not while Replay runs
-        QVERIFY(form.FRunning);
+        QVERIFY(form.Flow().Running());
         QTRY_VERIFY(form.isMinimized());
         QCOMPARE(minimized, 1);
     }
@@ -824,7 +825,7 @@ private slots:
         Application->SetErrorSink([this](const QString& message) { Env->Errors.append(message); });
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(", ")));
         QVERIFY(answered);
-        QVERIFY(form.FRunning);
+        QVERIFY(form.Flow().Running());
     }
 };
 

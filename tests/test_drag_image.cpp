@@ -179,7 +179,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.SetBoxBitmap(Picture(400, 300));
         form.CmBasicClick();
-        QTRY_VERIFY(form.Board.HasPieces() && form.FRunning);
+        QTRY_VERIFY(form.Board.HasPieces() && form.Flow().Running());
         QWindow* window = form.windowHandle();
         QVERIFY(window);
 

@@ -15,12 +15,18 @@
 #include "store/input_name.h"
 #include "store/record_dlg.h"
 #include "store/records.h"
+#include "store/saved_game.h"
 #include "pictures/fitting.h"
+#include "pictures/samples.h"
+#include "play/pause_cover.h"
+#include "play/view_form.h"
+#include "puzzle/board_geometry.h"
 #include "testsupport.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QtTest>
 
@@ -99,16 +105,16 @@ private slots:
     {
         TMainForm form;
         form.SetBoxBitmap(QImage(400, 301, QImage::Format_RGB32)); // 499 x 376
-        form.FElapsed = 777;
+        form.Flow().Resumed(0, 777, false); // a time of an earlier game
         form.CmResetClick();
         QCOMPARE(form.Board.FPieceWidth, 124);
         QCOMPARE(form.Board.FPieceHeight, 125);
         QCOMPARE(form.Board.FPieceCount, 12);
         for (const TPieceInfo& piece : form.Board.FPieces)
             QCOMPARE(piece.State, psInDrawer);
-        QVERIFY(form.FRunning && !form.FCompleted);
-        QCOMPARE(form.FElapsed, 0u);
-        QCOMPARE(form.FLastTick, Now);
+        QVERIFY(form.Flow().Running() && !form.Flow().Completed());
+        QCOMPARE(form.Flow().Elapsed(), 0u);
+        QCOMPARE(form.Flow().LastTick(), Now);
         QVERIFY(form.ClockTimer->isActive());
         QCOMPARE(form.PercentPie->MaxValue(), 12);
         QCOMPARE(form.PercentPie->Progress(), 0);
@@ -119,12 +125,15 @@ private slots:
         TMainForm form;
         form.CmResetClick();
         QVERIFY(!form.Board.HasPieces());
-        QVERIFY(!form.FRunning);
+        QVERIFY(!form.Flow().Running());
     }
 
     void clockCountsAndPausesWhileMinimized()
     {
+        // The tick counter wraps during the first half minute, without harm.
+        Now = 0xFFFFFFFFu - 10000u;
         TMainForm form;
+        form.Flow().SetMinimizeConfirmed(true); // as on X11 and Windows
         form.SetBoxBitmap(QImage(400, 300, QImage::Format_RGB32));
         form.CmResetClick();
         Now += 30000;
@@ -138,14 +147,8 @@ private slots:
         QVERIFY(form.ClockTimer->isActive());
         Now += 29900;
         form.ClockTimerTimer();
-        QCOMPARE(form.FElapsed, 59900u);
+        QCOMPARE(form.Flow().Elapsed(), 59900u);
         QCOMPARE(form.TimerText->text(), QStringLiteral("00:00:59"));
-        // The tick counter wraps without harm.
-        Now = 0xFFFFFF00u;
-        form.FLastTick = Now;
-        Now += 0x200; // wrapped
-        form.ClockTimerTimer();
-        QCOMPARE(form.FElapsed, 59900u + 0x200u);
     }
 
     void clockFormat_data()
@@ -172,19 +175,19 @@ private slots:
         form.CmResetClick();
         Now += 125400;
         FixAll(form);
-        QVERIFY(form.FCompleted);
+        QVERIFY(form.Flow().Completed());
         QCOMPARE(form.PercentPie->Progress(), 12);
         const QColor text = form.TimerText->palette().color(QPalette::WindowText);
         const QColor back = form.TimerText->palette().color(QPalette::Window);
 
         form.ClockTimerTimer(); // notices completion: the first exchange
-        QVERIFY(!form.FRunning);
+        QVERIFY(!form.Flow().Running());
         QCOMPARE(form.ClockTimer->interval(), 500);
         QCOMPARE(form.TimerText->text(), QStringLiteral("00:02:05"));
         QCOMPARE(form.TimerText->palette().color(QPalette::WindowText), back);
         for (int i = 0; i < 5; ++i)
             form.ClockTimerTimer();
-        QCOMPARE(form.FBlinkCount, 0);
+        QCOMPARE(form.Flow().BlinkCount(), 0);
         QCOMPARE(form.TimerText->palette().color(QPalette::WindowText), text); // back as they began
         QVERIFY(Effects.isEmpty());
 
@@ -373,6 +376,288 @@ private slots:
         QVERIFY(Env->Errors.isEmpty());
     }
 
+    // Pause where the window system cannot be trusted with a minimize
+    // (native Wayland), and where a minimize asked for never comes: the
+    // window stays, the board is covered by 暫停, the clock stands whatever
+    // the window system reports, and Space or a click goes on.
+    void pauseKeepsTheWindow_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<bool>("click"); // goes on with a click, else Space
+        QTest::newRow("Wayland, Space again") << false << false;
+        QTest::newRow("Wayland, a click") << false << true;
+        QTest::newRow("minimize never confirmed, Space again") << true << false;
+    }
+
+    void pauseKeepsTheWindow()
+    {
+        QFETCH(bool, confirmed);
+        QFETCH(bool, click);
+        TMainForm form;
+        form.Flow().SetMinimizeConfirmed(confirmed);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.SetBoxBitmap(QImage(400, 300, QImage::Format_RGB32));
+        form.CmResetClick();
+        Now += 5000;
+        form.ClockTimerTimer();
+        Now += 500;
+        QTest::keyClick(&form, Qt::Key_Space);
+        // Not confirmed in its short while, the window takes its state back.
+        QTRY_VERIFY(form.PauseCover() && form.PauseCover()->isVisible());
+        QTRY_VERIFY(!form.isMinimized());
+        QVERIFY(!form.ClockTimer->isActive());
+        QVERIFY(form.PauseCover()->text().startsWith(QStringLiteral("暫停")));
+        // Play area and drawer both lie under it.
+        const QRect covered = form.PauseCover()->geometry();
+        QVERIFY(covered.contains(QRect(form.PlayScrollBox->mapTo(form.centralWidget(), QPoint(0, 0)), form.PlayScrollBox->size())));
+        QVERIFY(covered.contains(QRect(form.DrawerScrollBox->mapTo(form.centralWidget(), QPoint(0, 0)), form.DrawerScrollBox->size())));
+        // What the window system says meanwhile changes nothing.
+        Now += 60000;
+        form.AppMinimize();
+        form.AppRestore();
+        QVERIFY(!form.ClockTimer->isActive());
+        QVERIFY(form.PauseCover()->isVisible());
+        QCOMPARE(form.TimerText->text(), QStringLiteral("00:00:05"));
+        if (click)
+            QTest::mouseClick(form.PauseCover(), Qt::LeftButton);
+        else
+            QTest::keyClick(&form, Qt::Key_Space);
+        QVERIFY(form.ClockTimer->isActive());
+        QVERIFY(!form.PauseCover()->isVisible());
+        // The click only lifted the cover: nothing was picked up.
+        QVERIFY(!form.FTracking);
+        Now += 1000;
+        form.ClockTimerTimer();
+        QCOMPARE(form.Flow().Elapsed(), 6500u);
+    }
+
+    // On whatever window system the test runs (ctest runs it on X and on
+    // Wayland too): Space pauses, the window is never lost, Space goes on,
+    // and a normal close writes only the time played.
+    void pauseNeverLosesTheWindow()
+    {
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.SetBoxBitmap(QImage(400, 300, QImage::Format_RGB32));
+        form.CmResetClick();
+        Now += 5000;
+        form.ClockTimerTimer();
+        // Space (a headless compositor gives no window the keyboard).
+        form.CmPause->trigger();
+        QVERIFY(!form.ClockTimer->isActive());
+        Now += 10000;
+        // Minimized where the window system says so, else (or when it did
+        // not do it) covered on the screen.
+        QTRY_VERIFY((form.PauseCover() && form.PauseCover()->isVisible() && !form.isMinimized())
+            || (form.Flow().Pause() == TPauseKind::Minimized && form.isMinimized()));
+        QVERIFY(!form.ClockTimer->isActive());
+        if (form.isMinimized()) {
+            form.showNormal();
+            QTRY_VERIFY(form.ClockTimer->isActive());
+        } else {
+            QVERIFY(form.windowHandle()->isExposed());
+            form.CmPause->trigger();
+            QVERIFY(form.ClockTimer->isActive());
+        }
+        Now += 2000;
+        form.CmExitClick();
+        const TLoadedGame saved = ParseSavedGame([&] {
+            QFile file(form.SavedGameFile());
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }());
+        QVERIFY2(saved.Ok, qPrintable(saved.Error));
+        QCOMPARE(saved.Progress.Elapsed, 7000u);
+    }
+
+    // A level, a custom grid and Replay are judged on the board they will be
+    // cut on: after a smaller board is chosen a grid too fine for it is
+    // refused (no slivers), after a larger one a grid refused before plays.
+    void gridJudgedOnTheNextBoard_data()
+    {
+        QTest::addColumn<int>("before"); // the board size of the first cut
+        QTest::addColumn<int>("after");  // chosen in Preferences then
+        QTest::newRow("smaller board: Middle refused") << int(bsLarge) << int(bsClassic);
+        QTest::newRow("larger board: Middle plays") << int(bsClassic) << int(bsLarge);
+    }
+
+    void gridJudgedOnTheNextBoard()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        TScratchFolder folder;
+        const QString name = folder.Path("band.png");
+        QImage band(500, 50, QImage::Format_RGB32);
+        band.fill(QColor(40, 120, 200));
+        QVERIFY(band.save(name));
+        // 500 x 50 gives cells 8 high at Middle on the classic board, 12 on the large one.
+        TMainForm form;
+        Infobank::BoardSize = before;
+        form.CmMiddle->SetChecked(before == bsLarge);
+        QVERIFY(form.OpenPictureFile(name));
+        QCOMPARE(form.Board.FPieceCount, before == bsLarge ? 48 : 12);
+        const TBoardGeometry cut = form.Board.FGeometry;
+        Infobank::BoardSize = after;
+        if (after == bsClassic) {
+            form.CmResetClick();
+            QCOMPARE(Env->Errors.size(), 1);
+            QVERIFY(Env->Errors[0].contains(QStringLiteral("無法遊玩")));
+            QVERIFY(form.Board.FGeometry == cut); // the game under way stays
+            QCOMPARE(form.Board.FPieceCount, 48);
+            form.CmMiddleClick();
+            QCOMPARE(Env->Errors.size(), 2);
+        } else {
+            form.CmMiddleClick();
+            QVERIFY2(Env->Errors.isEmpty(), qPrintable(Env->Errors.join("; ")));
+            QTRY_COMPARE(form.Board.FPieceCount, 48);
+            QCOMPARE(form.Board.FGeometry.BoxWidth, 750);
+            QCOMPARE(form.Board.FPieceHeight, 12);
+        }
+    }
+
+    // A game brought back keeps where its picture came from: after a larger
+    // board is chosen, Replay draws the sample anew instead of enlarging the
+    // saved copy.
+    void resumedGameKeepsItsPicturesSource()
+    {
+        {
+            TMainForm form;
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            form.SetPictureSource(TPictureSource::FromResource(302));
+            form.CmResetClick();
+            form.close();
+        }
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.Flow().Waiting());
+        QCOMPARE(form.Flow().Source().Kind, TPictureSource::Resource);
+        QCOMPARE(form.Flow().Source().ResourceId, 302);
+        Infobank::BoardSize = bsHuge;
+        form.CmResetClick();
+        const TBoardGeometry g = form.Board.FGeometry;
+        QCOMPARE(g.BoxWidth, 1000);
+        QVERIFY(form.Board.FBoxBitmap == SamplePicture(302, g.BoardBox()));
+    }
+
+    // A game closed during its celebration comes back at the next start to
+    // finish: the name is asked for once, the time entered once, written to
+    // the settings at once and the game forgotten; a third start finds
+    // nothing.
+    void closedDuringTheBlinkFinishesNextTime()
+    {
+        {
+            TMainForm form;
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            form.CmSound->SetChecked(false);
+            form.SetBoxBitmap(QImage(400, 300, QImage::Format_RGB32));
+            form.CmResetClick();
+            Now += 42000;
+            FixAll(form);
+            form.ClockTimerTimer(); // noticed: the blink begins
+            form.ClockTimerTimer();
+            form.close();
+        }
+        Infobank::LoadSettings();
+        {
+            TMainForm form;
+            int asked = 0;
+            TModalDriver driver([&](QWidget* modal) {
+                if (auto* name = qobject_cast<TInputNameDlg*>(modal)) {
+                    ++asked;
+                    QTest::keyClicks(name->NameEdit, "Ed");
+                    QTest::keyClick(name->NameEdit, Qt::Key_Return);
+                } else {
+                    modal->close();
+                }
+            });
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QVERIFY(form.Flow().Completed());
+            for (int tick = 0; tick < 7; ++tick)
+                form.ClockTimerTimer();
+            QCOMPARE(asked, 1);
+            QCOMPARE(Infobank::BasicRecorder[0], QStringLiteral("Ed"));
+            QCOMPARE(Infobank::BasicRecorderTimer[0], 42);
+            QCOMPARE(Infobank::BasicRecorder[1], QStringLiteral("???"));
+            // On the disk before any close: a kill now loses nothing.
+            Infobank::BasicRecorder[0].clear();
+            Infobank::LoadSettings();
+            QCOMPARE(Infobank::BasicRecorder[0], QStringLiteral("Ed"));
+            QVERIFY(!QFile::exists(form.SavedGameFile()));
+            form.close();
+        }
+        TMainForm third;
+        TModalDriver none([](QWidget* modal) { modal->close(); });
+        third.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&third));
+        QCOMPARE(third.Flow().Phase(), TFlowPhase::NoGame);
+        for (int tick = 0; tick < 7; ++tick)
+            third.ClockTimerTimer();
+        QVERIFY(none.Seen.isEmpty());
+        QCOMPARE(Infobank::BasicRecorder[1], QStringLiteral("???"));
+    }
+
+    // A game brought back says that it waits: 暫停 over the play area,
+    // the pieces visible beside it, until the first move.
+    void waitingGameSaysSo()
+    {
+        {
+            TMainForm form;
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            form.SetBoxBitmap(QImage(400, 300, QImage::Format_RGB32));
+            form.CmResetClick();
+            form.close();
+        }
+        TMainForm form;
+        form.resize(1000, 700);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.PauseCover() && form.PauseCover()->isVisible());
+        QVERIFY(form.PauseCover()->text().startsWith(QStringLiteral("暫停")));
+        QVERIFY(form.PauseCover()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(form.PauseCover()->height() < form.PlayScrollBox->height() / 4);
+        QTest::keyClick(&form, Qt::Key_Space);
+        QVERIFY(!form.PauseCover()->isVisible());
+        QVERIFY(form.ClockTimer->isActive());
+    }
+
+    // After the name and the tables the keyboard is the main window's, and
+    // the finished-picture window never takes it.
+    void keyboardBackAfterTheDialogs()
+    {
+        TMainForm form;
+        TViewForm view(&form);
+        form.AttachViewForm(&view);
+        QVERIFY(view.windowFlags() & Qt::WindowDoesNotAcceptFocus);
+        QVERIFY(view.testAttribute(Qt::WA_ShowWithoutActivating));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        form.CmSound->SetChecked(false);
+        form.SetBoxBitmap(QImage(400, 300, QImage::Format_RGB32));
+        form.CmResetClick();
+        Now += 30000;
+        FixAll(form);
+        TModalDriver driver([](QWidget* modal) {
+            if (auto* name = qobject_cast<TInputNameDlg*>(modal)) {
+                QTest::keyClicks(name->NameEdit, "Fay");
+                QTest::keyClick(name->NameEdit, Qt::Key_Return);
+            } else {
+                modal->close();
+            }
+        });
+        for (int tick = 0; tick < 7; ++tick)
+            form.ClockTimerTimer();
+        QCOMPARE(driver.Seen.size(), 2);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&form));
+    }
+
     void recordPlaces_data()
     {
         QTest::addColumn<uint>("time");
@@ -516,11 +801,11 @@ private slots:
         auto startOnSample = [&] {
             form.SetBoxBitmap(QImage(400, 301, QImage::Format_RGB32));
             form.CmResetClick();
-            QVERIFY(form.FRunning);
+            QVERIFY(form.Flow().Running());
         };
         auto verifyPlays = [&] {
             QVERIFY2(Env->Errors.isEmpty(), qPrintable(Env->Errors.join("; ")));
-            QTRY_VERIFY(form.FRunning && form.Board.FBoxBitmap.size() == FittedSize(file.width(), file.height())
+            QTRY_VERIFY(form.Flow().Running() && form.Board.FBoxBitmap.size() == FittedSize(file.width(), file.height())
                 && form.Board.FPieceCount == form.LevelGrid().width() * form.LevelGrid().height());
             const int cell = form.Board.FPieceWidth * form.Board.FPieceHeight;
             for (TPieceInfo& piece : form.Board.FPieces) {
@@ -539,7 +824,7 @@ private slots:
                 FixPiece(form.Board, piece);
             }
             form.UpdateProgress();
-            QVERIFY(form.FCompleted);
+            QVERIFY(form.Flow().Completed());
         };
         // Refused: one box, and the picture, the level and the game stay.
         TSpeedButton* buttons[] = { form.BasicBtn, form.MiddleBtn, form.AdvanceBtn, form.UserBtn };
@@ -552,7 +837,7 @@ private slots:
                 QCOMPARE(items[i]->Checked(), i == checked);
                 QCOMPARE(buttons[i]->Down(), i == checked);
             }
-            QVERIFY(form.FRunning);
+            QVERIFY(form.Flow().Running());
             QCOMPARE(form.Board.FPieceCount, pieces);
             Env->Errors.clear();
         };
@@ -585,7 +870,7 @@ private slots:
             verifyRefused(before, 0, samplePieces);
             return;
         }
-        QTRY_VERIFY(form.Board.FBoxBitmap.size() == FittedSize(file.width(), file.height()) && form.FRunning);
+        QTRY_VERIFY(form.Board.FBoxBitmap.size() == FittedSize(file.width(), file.height()) && form.Flow().Running());
         before = form.Board.FBoxBitmap;
         const int basicPieces = form.Board.FPieceCount;
         chooseLevel(level);

@@ -388,9 +388,9 @@ private slots:
         TMainForm form;
         form.Board.FBoxBitmap = NumberedPicture(499, 376);
         form.Board.SetGrid(4, 3);
-        form.FRunning = true;
+        form.Flow().NewGame(0);
         form.GeneratePuzzle();
-        QVERIFY(!form.FRunning);
+        QVERIFY(!form.Flow().Running());
         QCOMPARE(form.Board.FPieceCount, 12);
         QCOMPARE(form.PercentPie->MaxValue(), 48);
         QCOMPARE(form.PercentPie->MinValue(), 0);

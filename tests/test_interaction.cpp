@@ -285,7 +285,7 @@ private slots:
         QCOMPARE(piece().State, psFixed);
         QCOMPARE(QPoint(piece().X + piece().BodyX, piece().Y + piece().BodyY), cell.topLeft());
         QCOMPARE(form.PercentPie->Progress(), 1);
-        QVERIFY(!form.FCompleted);
+        QVERIFY(!form.Flow().Completed());
         QCOMPARE(Effects, (QStringList { "press", "release", "fixed" }));
 
         // A fixed piece is never picked up again.

@@ -113,7 +113,7 @@ private slots:
         QVERIFY(!form.Board.HasPieces());
         QVERIFY(!form.FSavedBitmap);
         QCOMPARE(form.FDragIndex, -1);
-        QVERIFY(!form.FTracking && !form.FRunning && !form.FCompleted);
+        QVERIFY(!form.FTracking && !form.Flow().Running() && !form.Flow().Completed());
     }
 
     void drawerKeepsItsWidthWhenTheWindowGrows()
@@ -229,6 +229,7 @@ private slots:
     void spaceMinimizesAndErrorsOfHandlersAreShown()
     {
         TMainForm form;
+        form.Flow().SetMinimizeConfirmed(true); // as on X11 and Windows
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         int minimized = 0;

@@ -218,7 +218,7 @@ class TestPictures : public QObject {
     {
         form.SetBoxBitmap(Halves(640, 480));
         form.CmResetClick();
-        QVERIFY(form.FRunning);
+        QVERIFY(form.Flow().Running());
         QVERIFY(form.Board.HasPieces());
     }
 
@@ -226,7 +226,7 @@ class TestPictures : public QObject {
     void VerifyUntouched(const TMainForm& form, const QImage& picture, const QString& file)
     {
         QCOMPARE(form.Board.FBoxBitmap, picture);
-        QVERIFY(form.FRunning);
+        QVERIFY(form.Flow().Running());
         QCOMPARE(form.Board.FCols, 4);
         QCOMPARE(Infobank::BitmapFileName, QString());
         QCOMPARE(Infobank::BitmapPath, QString());
@@ -359,7 +359,7 @@ private slots:
     void setBoxBitmapMakesOneCell()
     {
         TMainForm form;
-        form.FElapsed = 12345;
+        form.Flow().Resumed(0, 12345, false);
         form.Board.FCols = 8;
         form.Board.FRows = 6;
         form.SetBoxBitmap(QImage(1000, 800, QImage::Format_RGB32));
@@ -369,7 +369,7 @@ private slots:
         QCOMPARE(form.Board.FRows, 1);
         QCOMPARE(form.Board.FPieceWidth, 500);
         QCOMPARE(form.Board.FPieceHeight, 400);
-        QCOMPARE(form.FElapsed, 0u);
+        QCOMPARE(form.Flow().Elapsed(), 0u);
     }
 
     void viewImagePlacement_data()
@@ -914,11 +914,11 @@ private slots:
         QCOMPARE(Infobank::BitmapFileName, QDir::toNativeSeparators(Files->Path("elsewhere/mine.jpg")));
         QCOMPARE(Infobank::BitmapPath, QDir::toNativeSeparators(Files->Path("elsewhere")));
         // A new game on it, at the checked level (Basic: 4 x 3).
-        QVERIFY(form.FRunning);
+        QVERIFY(form.Flow().Running());
         QCOMPARE(form.Board.FCols, 4);
         QCOMPARE(form.Board.FRows, 3);
         QCOMPARE(int(form.Board.FPieces.size()), 12);
-        QCOMPARE(form.FElapsed, 0u);
+        QCOMPARE(form.Flow().Elapsed(), 0u);
 
         // Closing stores the name; the next start shows the picture, and
         // the game left unfinished on it comes back, waiting for a move.
@@ -930,7 +930,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&next));
         QCOMPARE(next.Board.FBoxBitmap, LoadOwnPicture(LargeJpeg).Picture);
         QCOMPARE(next.Board.FPieceCount, 12);
-        QVERIFY(next.FAwaitingMove);
+        QVERIFY(next.Flow().Waiting());
     }
 
     void webpAndTiffOpenThroughTheChooser_data()
@@ -977,7 +977,7 @@ private slots:
         const double difference = MeanDifference(form.Board.FBoxBitmap, FitPicture(source));
         QVERIFY2(difference < 4.0, qPrintable(QString::number(difference)));
         QCOMPARE(Infobank::BitmapFileName, QDir::toNativeSeparators(file));
-        QVERIFY(form.FRunning);
+        QVERIFY(form.Flow().Running());
         QCOMPARE(int(form.Board.FPieces.size()), 12);
     }
 
@@ -1110,7 +1110,7 @@ private slots:
         QCOMPARE(form.Board.FBoxBitmap, LoadOwnPicture(LargePng).Picture);
         QCOMPARE(Infobank::BitmapFileName, QDir::toNativeSeparators(LargePng));
         QCOMPARE(Infobank::BitmapPath, QDir::toNativeSeparators(Files->Folder()));
-        QVERIFY(form.FRunning);
+        QVERIFY(form.Flow().Running());
         QCOMPARE(int(form.Board.FPieces.size()), 12);
     }
 

@@ -13,11 +13,13 @@
 #include "puzzle_fixture.h"
 #include "shell/main_form.h"
 #include "store/infobank.h"
+#include "store/input_name.h"
 #include "store/records.h"
 #include "store/saved_game.h"
 #include "testsupport.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -225,6 +227,21 @@ TKeeperDisk FaultyDisk(TFaults& f)
         return true;
     };
     return d;
+}
+
+} // namespace
+
+namespace {
+
+// Answers the name box with a name and closes whatever follows.
+void NameThenClose(QWidget* modal)
+{
+    if (auto* name = qobject_cast<TInputNameDlg*>(modal)) {
+        QTest::keyClicks(name->NameEdit, "Di");
+        QTest::keyClick(name->NameEdit, Qt::Key_Return);
+    } else {
+        modal->close();
+    }
 }
 
 } // namespace
@@ -912,7 +929,7 @@ private slots:
             Now += 65500; // a minute of play
             form.ClockTimerTimer();
             Now += 700;
-            savedTime = form.PlayedTime();
+            savedTime = form.Flow().PlayedTime();
             QCOMPARE(savedTime, 66200u);
             before = form.Board;
             file = form.SavedGameFile();
@@ -928,8 +945,8 @@ private slots:
         QCOMPARE(Env->Errors, QStringList());
         CompareBoards(before, form.Board);
         QVERIFY(form.CmAdvance->Checked());
-        QVERIFY(form.FRunning && !form.FCompleted && form.FAwaitingMove);
-        QCOMPARE(form.FElapsed, savedTime);
+        QVERIFY(form.Flow().Waiting() && !form.Flow().Completed());
+        QCOMPARE(form.Flow().Elapsed(), savedTime);
         QCOMPARE(form.TimerText->text(), QStringLiteral("00:01:06"));
         QCOMPARE(form.PercentPie->MaxValue(), 108);
         QCOMPARE(form.PercentPie->Progress(), FixedCount(before));
@@ -939,15 +956,15 @@ private slots:
         form.AppMinimize();
         form.AppRestore();
         QVERIFY(!form.ClockTimer->isActive());
-        QCOMPARE(form.PlayedTime(), savedTime);
+        QCOMPARE(form.Flow().PlayedTime(), savedTime);
         // Space lets it go on.
         form.CmPauseClick();
-        QVERIFY(!form.FAwaitingMove);
+        QVERIFY(!form.Flow().Waiting());
         QVERIFY(form.ClockTimer->isActive());
         QVERIFY(!form.isMinimized());
         Now += 3000;
         form.ClockTimerTimer();
-        QCOMPARE(form.FElapsed, savedTime + 3000);
+        QCOMPARE(form.Flow().Elapsed(), savedTime + 3000);
     }
 
     void firstMoveStartsTheClock()
@@ -962,16 +979,24 @@ private slots:
         TMainForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QVERIFY(form.FAwaitingMove);
+        QVERIFY(form.Flow().Waiting());
         QCOMPARE(form.PercentPie->Progress(), 0);
-        form.DrawerPaintBoxMouseDown(Qt::LeftButton, {}, 1, 1);
-        form.DrawerPaintBoxMouseUp(Qt::LeftButton, {}, 1, 1);
-        QVERIFY(!form.FAwaitingMove);
+        // A press beside the pieces only gives the window the keyboard.
+        form.PlayPaintBoxMouseDown(Qt::LeftButton, {}, 300, 300);
+        form.PlayPaintBoxMouseUp(Qt::LeftButton, {}, 300, 300);
+        QVERIFY(form.Flow().Waiting());
+        QVERIFY(!form.ClockTimer->isActive());
+        // A press on a piece is the first move.
+        const int x = form.FSlotWidth / 2, y = form.FSlotHeight / 2;
+        QVERIFY(form.DrawerPieceAt(x, y) >= 0);
+        form.DrawerPaintBoxMouseDown(Qt::LeftButton, {}, x, y);
+        form.DrawerPaintBoxMouseUp(Qt::LeftButton, {}, x, y);
+        QVERIFY(!form.Flow().Waiting());
         QVERIFY(form.ClockTimer->isActive());
     }
 
-    // Replay, a level command, New picture and a finished game each leave
-    // no saved game behind.
+    // Replay, a level command and a finished game whose time was entered
+    // each leave no saved game behind.
     void newGameOrFinishDiscards_data()
     {
         QTest::addColumn<int>("how");
@@ -986,6 +1011,7 @@ private slots:
         TMainForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.CmSound->SetChecked(false);
         form.CmResetClick();
         form.SaveGame(true);
         QVERIFY(QFile::exists(form.SavedGameFile()));
@@ -1001,10 +1027,17 @@ private slots:
                 FixPiece(form.Board, piece);
             }
             form.UpdateProgress();
-            QVERIFY(form.FCompleted);
+            QVERIFY(form.Flow().Completed());
             Now += 1500;
             form.ClockTimerTimer(); // notices the end: the celebration begins
-            QVERIFY(!form.FRunning);
+            QVERIFY(!form.Flow().Running());
+            // Kept, won, until its time is entered.
+            form.Keeper().Flush();
+            QVERIFY(QFile::exists(form.SavedGameFile()));
+            TModalDriver driver(NameThenClose);
+            for (int tick = 0; tick < 6; ++tick)
+                form.ClockTimerTimer();
+            QCOMPARE(driver.Seen, (QStringList { "新的排行", "分數排行榜" }));
         }
         form.Keeper().Flush();
         QVERIFY(!QFile::exists(form.SavedGameFile()));
@@ -1032,12 +1065,20 @@ private slots:
             form.close();
         }
         TMainForm form;
+        form.CmSound->SetChecked(false);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QVERIFY(form.FCompleted && form.FRunning && !form.FAwaitingMove);
+        QVERIFY(form.Flow().Completed() && form.Flow().Phase() == TFlowPhase::Won);
         QVERIFY(form.ClockTimer->isActive());
+        Now += 1500; // the next tick counts no more time
         form.ClockTimerTimer();
-        QVERIFY(!form.FRunning);
+        QVERIFY(!form.Flow().Running());
+        QCOMPARE(form.Flow().Elapsed(), 42000u);
+        TModalDriver driver(NameThenClose);
+        for (int tick = 0; tick < 6; ++tick)
+            form.ClockTimerTimer();
+        QCOMPARE(driver.Seen, (QStringList { "新的排行", "分數排行榜" }));
+        QCOMPARE(Infobank::BasicRecorderTimer[0], 42);
         form.Keeper().Flush();
         QVERIFY(!QFile::exists(form.SavedGameFile()));
     }
@@ -1102,7 +1143,7 @@ private slots:
             QVERIFY(Env->Errors[0].contains(QStringLiteral("未完成的遊戲")));
             QCOMPARE(Env->Errors[0].count(QStringLiteral("。")), 1);
             QVERIFY(!form.Board.HasPieces());
-            QVERIFY(!form.FRunning);
+            QVERIFY(!form.Flow().Running());
             QVERIFY(!form.Board.FBoxBitmap.isNull()); // the start picture shows
             QVERIFY(form.CmMiddle->Checked());
             QVERIFY(!QFile::exists(file));

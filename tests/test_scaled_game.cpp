@@ -177,7 +177,7 @@ private slots:
             Drag(form.PlayPaintBox, on, delta);
             QCOMPARE(form.Board.FPieces[size_t(TopIndex(form))].State, psFixed);
         }
-        QVERIFY(form.FCompleted);
+        QVERIFY(form.Flow().Completed());
 
         // The finished board on the screen: the picture's own pixels, one to
         // a device pixel, its fine checkerboard kept.

@@ -3,6 +3,7 @@
 #include "pictures/fitting.h"
 #include "pictures/own_picture.h"
 #include "pictures/samples.h"
+#include "pictures/sel_samp.h"
 #include "platform/errors.h"
 
 QImage PictureForBox(const TPictureSource& source, QSize box)
@@ -26,4 +27,30 @@ QImage PictureForBox(const TPictureSource& source, QSize box)
         break;
     }
     throw EInvalidGraphic(QStringLiteral("No picture"));
+}
+
+bool SamePicture(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.format() == b.format())
+        return a == b;
+    return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
+TPictureSource PictureSourceOf(const QImage& picture, QSize box, const TPictureSource& candidate)
+{
+    auto gives = [&](const TPictureSource& source) {
+        try {
+            return SamePicture(PictureForBox(source, box), picture);
+        } catch (const std::exception&) {
+            return false; // gone or changed since
+        }
+    };
+    if (candidate.Kind != TPictureSource::None && candidate.Kind != TPictureSource::Image && gives(candidate))
+        return candidate;
+    for (int id = FirstSampleId; id < FirstSampleId + SampleCount; ++id)
+        if (gives(TPictureSource::FromResource(id)))
+            return TPictureSource::FromResource(id);
+    return TPictureSource::FromImage(picture);
 }

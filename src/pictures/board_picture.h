@@ -26,3 +26,11 @@ struct TPictureSource {
 // picture cannot be had.
 QImage PictureForBox(const TPictureSource& source, QSize box);
 
+
+// Whether two pictures hold the same pixels, whatever their formats.
+bool SamePicture(const QImage& a, const QImage& b);
+
+// Where a picture fitted into box came from, for a game brought back with
+// only its pixels: candidate when it gives exactly those pixels in that box,
+// else the built-in sample that does, else the picture itself.
+TPictureSource PictureSourceOf(const QImage& picture, QSize box, const TPictureSource& candidate);

@@ -232,3 +232,18 @@ void SetClassicFrame(QGroupBox* box)
 
 TBusyCursor::TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 TBusyCursor::~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+
+void ExchangeColours(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    const QColor text = palette.color(QPalette::WindowText);
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::Window));
+    palette.setColor(QPalette::Window, text);
+    widget->setPalette(palette);
+}
+
+TKeyboardBack::~TKeyboardBack()
+{
+    if (FWindow->isVisible() && !FWindow->isMinimized() && !QApplication::activeModalWidget())
+        FWindow->activateWindow();
+}

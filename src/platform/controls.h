@@ -89,3 +89,20 @@ public:
     TBusyCursor(const TBusyCursor&) = delete;
     TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
+
+// Exchanges a widget's text and background colours.
+void ExchangeColours(QWidget* widget);
+
+// Gives the keyboard back to a window when the scope of a handler that showed
+// a dialog ends: where the window system hands it to whatever window is left,
+// a tool window could keep it.
+class TKeyboardBack {
+public:
+    explicit TKeyboardBack(QWidget* window) : FWindow(window) {}
+    ~TKeyboardBack();
+    TKeyboardBack(const TKeyboardBack&) = delete;
+    TKeyboardBack& operator=(const TKeyboardBack&) = delete;
+
+private:
+    QWidget* FWindow;
+};

@@ -43,3 +43,12 @@ bool PlatformUnexposedMeansHidden(const QString& platformName)
 {
     return !platformName.startsWith(QLatin1String("wayland"));
 }
+
+bool PlatformConfirmsMinimize(const QString& platformName)
+{
+    static const char* const confirming[] = { "xcb", "windows", "cocoa" };
+    for (const char* name : confirming)
+        if (platformName == QLatin1String(name))
+            return true;
+    return false;
+}

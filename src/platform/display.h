@@ -38,3 +38,9 @@ bool PlatformPlacesWindows(const QString& platformName);
 // plain sight whose compositor is late with a frame (Qt waits 100 ms), which
 // a busy machine makes happen at any moment.
 bool PlatformUnexposedMeansHidden(const QString& platformName);
+
+// Whether this platform takes a window away when the program asks it to
+// minimize and says so (X11, Windows, macOS). Wayland answers at once that the
+// window is not minimized, and a compositor without a task bar gives it no
+// way back: a pause there keeps the window.
+bool PlatformConfirmsMinimize(const QString& platformName);

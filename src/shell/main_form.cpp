@@ -20,6 +20,7 @@
 #include "platform/tickcount.h"
 #include "play/drag_session.h"
 #include "play/drag_window.h"
+#include "play/pause_cover.h"
 #include "play/view_form.h"
 #include "puzzle/grid_rules.h"
 #include "shell/button_art.h"
@@ -35,6 +36,7 @@
 #include <QHideEvent>
 #include <QMimeData>
 #include <QFrame>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -78,7 +80,9 @@ QScrollArea* NewScrollBox(QWidget* parent)
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner)
+TMainForm::TMainForm(QWidget* owner)
+    : QMainWindow(owner)
+    , FFlow([] { return GetTickCount(); }, PlatformConfirmsMinimize(QGuiApplication::platformName()))
 {
     FDragImageInside = !PlatformPlacesWindows(QGuiApplication::platformName());
     CreateComponents();
@@ -341,7 +345,6 @@ void TMainForm::FormCreate()
 {
     Application->SetHintPause(100);
     Application->SetHintHidePause(10000);
-    FLastTick = 0;
     Application->OnMinimize = [this] { AppMinimize(); };
     Application->OnRestore = [this] { AppRestore(); };
     // An error box takes the mouse: a drag open under it could never end.
@@ -353,12 +356,7 @@ void TMainForm::FormCreate()
         Application->ShowException(e);
     }
 
-    switch (Infobank::Level) {
-    case 1: SetLevelChecked(CmMiddle, MiddleBtn); break;
-    case 2: SetLevelChecked(CmAdvance, AdvanceBtn); break;
-    case 3: SetLevelChecked(CmUser, UserBtn); break;
-    default: SetLevelChecked(CmBasic, BasicBtn); break;
-    }
+    CheckLevel(Infobank::Level);
     CmSound->SetChecked(Infobank::SoundOn);
     SoundBtn->SetDown(Infobank::SoundOn);
     CmMusic->SetChecked(Infobank::MusicOn);
@@ -409,8 +407,9 @@ void TMainForm::FormShow()
 
 void TMainForm::FormClose()
 {
-    // The game in progress goes to its file before anything else can fail.
-    Application->Guard([this] { SaveGame(true); });
+    // The game in progress goes to its file before anything else can fail;
+    // a closing desktop session and a signal come this way too.
+    Application->Guard([this] { CarryOut(FFlow.Close()); });
     if (CmBasic->Checked())
         Infobank::Level = 0;
     else if (CmMiddle->Checked())
@@ -432,19 +431,15 @@ void TMainForm::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (QWindow* handle = windowHandle())
         handle->installEventFilter(this);
-    if (!FShown) {
-        FShown = true;
+    if (FFlow.FirstShowing())
         FormShow();
-    }
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     CancelDrag();
-    if (!FClosed) {
-        FClosed = true;
+    if (!FFlow.Closed())
         Application->Guard([this] { FormClose(); });
-    }
     event->accept();
 }
 
@@ -454,9 +449,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     // hidden: nothing of the window is on the screen and the pointer grab
     // that would bring the release is gone. Where a window also goes
     // unexposed while on the screen, only hiding and deactivation end it.
-    if (event->type() == QEvent::Expose && watched == windowHandle() && !windowHandle()->isExposed()
-        && PlatformUnexposedMeansHidden(QGuiApplication::platformName()))
-        CancelDrag();
+    if (event->type() == QEvent::Expose && watched == windowHandle()
+        && PlatformUnexposedMeansHidden(QGuiApplication::platformName())) {
+        const bool exposed = windowHandle()->isExposed();
+        if (!exposed)
+            CancelDrag();
+        Application->Guard([&] { CarryOut(exposed ? FFlow.Exposed() : FFlow.Hidden()); });
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -474,16 +473,15 @@ void TMainForm::changeEvent(QEvent* event)
     // Another window taking the input takes the release with it.
     if (event->type() == QEvent::ActivationChange && !isActiveWindow())
         CancelDrag();
+    else if (event->type() == QEvent::ActivationChange)
+        CarryOut(FFlow.Activated());
     if (event->type() != QEvent::WindowStateChange)
         return;
-    const bool minimized = isMinimized();
-    if (minimized)
+    // The flow knows whether this is news: each state is told as it is.
+    if (isMinimized()) {
         CancelDrag();
-    if (minimized && !FMinimized) {
-        FMinimized = true;
         Application->Guard([] { Application->DoMinimize(); });
-    } else if (!minimized && FMinimized) {
-        FMinimized = false;
+    } else if (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) {
         Application->Guard([] { Application->DoRestore(); });
     }
 }
@@ -519,6 +517,16 @@ int TMainForm::CheckedLevel() const
     return 0;
 }
 
+void TMainForm::CheckLevel(int level)
+{
+    switch (level) {
+    case 1: SetLevelChecked(CmMiddle, MiddleBtn); break;
+    case 2: SetLevelChecked(CmAdvance, AdvanceBtn); break;
+    case 3: SetLevelChecked(CmUser, UserBtn); break;
+    default: SetLevelChecked(CmBasic, BasicBtn); break;
+    }
+}
+
 void TMainForm::SetLevelChecked(TMenuItem* item, TSpeedButton* button)
 {
     item->SetChecked(true);
@@ -543,7 +551,7 @@ bool TMainForm::InstallOwnPicture(const QString& fileName, bool tell)
     const QSize grid = LevelGridOf(CheckedLevel(), picture, Infobank::UserDefineH, Infobank::UserDefineV);
     if (tell ? !GridPlayableOrSay(picture, grid, fileName, g) : !GridPlayable(picture, grid, g))
         return false;
-    FPictureSource = TPictureSource::FromOwnFile(fileName);
+    FFlow.SetSource(TPictureSource::FromOwnFile(fileName));
     InstallBoxBitmap(std::move(own.Picture), g);
     return true;
 }
@@ -585,12 +593,7 @@ void TMainForm::CmExitClick() { close(); }
 void TMainForm::CmPauseClick()
 {
     CancelDrag();
-    // A resumed game waits paused: Space lets it go on.
-    if (FAwaitingMove) {
-        StartResumedClock();
-        return;
-    }
-    Application->Minimize();
+    CarryOut(FFlow.PauseKey());
 }
 
 void TMainForm::BackMusicNotify()
@@ -626,6 +629,7 @@ void TMainForm::CmAdvanceClick()
 void TMainForm::CmNewClick()
 {
     CancelDrag();
+    const TKeyboardBack back(this);
     TSelSampDlg dialog(this);
     try {
         dialog.exec();
@@ -685,6 +689,7 @@ void TMainForm::dropEvent(QDropEvent* event)
 void TMainForm::CmSetupClick()
 {
     CancelDrag();
+    const TKeyboardBack back(this);
     try {
         TSetupDialog dialog(this);
         if (dialog.exec() != QDialog::Accepted)
@@ -709,6 +714,7 @@ void TMainForm::CmEdgeFirstClick()
 void TMainForm::CmAboutClick()
 {
     CancelDrag();
+    const TKeyboardBack back(this);
     try {
         TAboutBox box(this);
         box.exec();
@@ -717,24 +723,30 @@ void TMainForm::CmAboutClick()
     }
 }
 
-void TMainForm::AppMinimize()
+void TMainForm::UpdateCover()
 {
-    if (!FRunning)
+    if (FFlow.Cover() == TFlowCover::None && !FPauseCover)
         return;
-    // A resumed game that waits for its first move has its clock stopped.
-    if (!FAwaitingMove)
-        FElapsed += GetTickCount() - FLastTick;
-    ClockTimer->stop();
-    SaveGame(false);
+    if (!FPauseCover) {
+        FPauseCover = new TPauseCover(centralWidget(), ClientSplitter, PlayScrollBox);
+        FPauseCover->OnClick = [this] { Application->Guard([this] { CarryOut(FFlow.Press(false)); }); };
+    }
+    const bool wasFull = FPauseCover->Kind() == TFlowCover::Full;
+    FPauseCover->ShowAs(FFlow.Cover());
+    const bool full = FPauseCover->Kind() == TFlowCover::Full;
+    // The guide hides its picture with the board, and shows it again.
+    if (full && !wasFull && FViewForm) {
+        QImage blank(FViewForm->Picture().size(), QImage::Format_RGB32);
+        blank.fill(FPauseCover->palette().color(QPalette::Window));
+        FViewForm->SetPicture(blank);
+    } else if (wasFull && !full) {
+        UpdateViewImage();
+    }
 }
 
-void TMainForm::AppRestore()
-{
-    if (!FRunning || FAwaitingMove)
-        return;
-    FLastTick = GetTickCount();
-    ClockTimer->start();
-}
+void TMainForm::AppMinimize() { CarryOut(FFlow.Minimized()); }
+
+void TMainForm::AppRestore() { CarryOut(FFlow.Restored()); }
 
 // ---- Board ---------------------------------------------------------------
 
@@ -744,7 +756,7 @@ void TMainForm::FreePieces()
 {
     // No index into the old pieces may outlive them.
     CancelDrag();
-    FRunning = false;
+    CarryOut(FFlow.GameGone());
     Board.FreePieces();
 }
 

@@ -5,6 +5,7 @@
 
 #include "pictures/board_picture.h"
 #include "platform/controls.h"
+#include "play/game_flow.h"
 #include "play/rendering.h"
 #include "puzzle/board.h"
 
@@ -26,6 +27,7 @@ class TMediaPlayer;
 class TViewForm;
 class TDragWindow;
 class TDragSession;
+class TPauseCover;
 class TGameKeeper;
 struct TDragGeometry;
 struct TDragOutcome;
@@ -104,26 +106,20 @@ public:
     QTimer* ClockTimer = nullptr;
 
     // Own fields. The board fields (FBoxBitmap, FBoardLeft, FBoardTop, FCols,
-    // FRows, FPieceWidth, FPieceHeight, FPieceCount, FPieces) are the board's.
+    // FRows, FPieceWidth, FPieceHeight, FPieceCount, FPieces) are the board's,
+    // the clock and the game's flags the flow's.
     TBoard Board;
-    uint32_t FElapsed = 0;
-    uint32_t FLastTick = 0;
     bool FTracking = false;
     int FPressX = 0;
     int FPressY = 0;
     int FDragIndex = -1;
     int FGrabX = 0;
     int FGrabY = 0;
-    bool FCompleted = false;
-    bool FRunning = false;
     int FSlotWidth = 1;
     int FSlotHeight = 1;
     // The drawer's whole layout (FSlotWidth and FSlotHeight mirror it), in
     // board pixels, with the size its pieces are shown at.
     TDrawerLayout FDrawerLayout;
-    // Where the picture comes from: each cut fits it anew into its board.
-    TPictureSource FPictureSource;
-    int FBlinkCount = 0;
     // The drag image on the screen: where it lies and the lifted drawing,
     // null outside a drag. The window system keeps the pixels beneath it,
     // or, with the image inside this window, they are painted anew.
@@ -181,9 +177,6 @@ public:
     // The board the next cut is made on: the player's board size, the play
     // area's visible size and the screen's scale as they are now.
     TBoardGeometry NextGeometry() const;
-    // Makes a picture already fitted to the board the current one, exactly
-    // as SetBoxBitmap does after fitting.
-    void SetFittedBoxBitmap(QImage fitted);
     // A picture file of the player's own: on success it becomes the picture,
     // is remembered for the next start and a new game begins; otherwise the
     // error box says why and the picture, the game and the settings stay.
@@ -233,9 +226,11 @@ public:
     int CheckedLevel() const;
     // Columns and rows of the checked level for the current picture.
     QSize LevelGrid() const;
-    // A finished game of a preset level (0..2) taking s seconds: enters its
-    // table when fast enough, asks for the name and shows the tables.
-    void HighScoreEntry(int level, uint32_t s);
+    // A finished game of a preset level (0..2) taking s seconds: when fast
+    // enough asks for the name, enters it and answers true.
+    bool HighScoreEntry(int level, uint32_t s);
+    // The picture the next cut on a board of geometry g is made from.
+    QImage NextCutPicture(const TBoardGeometry& g);
 
     // The picture shown at start, beside the executable.
     virtual QString StartPictureFile() const;
@@ -245,26 +240,25 @@ public:
 
     // The unfinished game. Its file, in the player's data folder.
     virtual QString SavedGameFile() const;
-    // A game is under way (running or paused) and worth keeping.
-    bool GameInProgress() const;
-    // The time played so far, counting the running clock up to now.
-    uint32_t PlayedTime() const;
-    // Writes the game in progress; waits for the disk when asked to.
+    // Writes the game if the flow keeps it; waits for the disk when asked to.
     void SaveGame(bool wait);
+    // Forgets the saved game at once.
+    void DiscardGame();
     // At start: brings back the saved game, paused until the first move or
     // Space; a damaged file is moved aside and the player told once.
     void ResumeSavedGame();
-    // The resumed game's clock starts.
-    void StartResumedClock();
     TGameKeeper& Keeper();
     // Tells the player once for this window, from whatever thread, that the
     // unfinished game or the settings could not be written; the first call
     // starts watching the keeper and the settings for it.
     void ReportStoreFailures();
-    // A resumed game waits for the player's first move or Space.
-    bool FAwaitingMove = false;
-    // When the game in progress was last written.
-    uint32_t FLastSaveTick = 0;
+
+    TGameFlow& Flow() { return FFlow; }
+    const TGameFlow& Flow() const { return FFlow; }
+    // Carries out what the flow answered to an event.
+    void CarryOut(const TFlowOutcome& outcome);
+    // The 暫停 cover or notice.
+    TPauseCover* PauseCover() const { return FPauseCover; }
 
     // The menu item with that command identifier, or null.
     TMenuItem* MenuItemOf(int command) const;
@@ -287,10 +281,8 @@ private:
     void CreateClientArea();
     void NameControls();
     void SetLevelChecked(TMenuItem* item, TSpeedButton* button);
-    // Whether the picture can be played cut into that grid; if not, the
-    // error box says so (naming the file when given) and false comes back.
-    bool GridPlayableOrSay(QSize picture, QSize grid, const QString& file = {});
-    // The same for a picture fitted for geometry g rather than the board's.
+    // Whether the picture fitted for geometry g can be played cut into that
+    // grid; if not, the error box says so (naming the file when given).
     bool GridPlayableOrSay(QSize picture, QSize grid, const QString& file, const TBoardGeometry& g);
     // The same for the current picture at a level; a refused level leaves
     // the checked one shown on the tool buttons.
@@ -313,6 +305,14 @@ private:
     QRect LogicalRectOf(const QRect& board) const;
     void UpdatePlayRect(const QRect& board);
 
+    void UpdateCover();
+    // Checks a level's menu item and button; any other value: Basic.
+    void CheckLevel(int level);
+    // A left press told to the flow; false: it goes no further.
+    bool FlowPress(bool onPiece);
+
+    TGameFlow FFlow;
+    TPauseCover* FPauseCover = nullptr;
     TViewForm* FViewForm = nullptr;
     std::unique_ptr<TDragWindow> FDragWindow;
     std::unique_ptr<TDragSession> FDrag;
@@ -320,9 +320,6 @@ private:
     QList<TMenuItem*> FLevelItems;
     QList<TMenuItem*> FAllItems;
     QButtonGroup* FLevelButtons = nullptr;
-    bool FShown = false;
-    bool FClosed = false;
-    bool FMinimized = false;
 };
 
 extern TMainForm* MainForm;

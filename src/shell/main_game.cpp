@@ -5,6 +5,7 @@
 #include "platform/spinedit.h"
 #include "platform/gauge.h"
 #include "platform/tickcount.h"
+#include "pictures/board_picture.h"
 #include "pictures/fitting.h"
 #include "play/drag_session.h"
 #include "puzzle/grid_rules.h"
@@ -26,11 +27,6 @@ QSize TMainForm::LevelGrid() const
     return LevelGridOf(CheckedLevel(), Board.FBoxBitmap.size(), Infobank::UserDefineH, Infobank::UserDefineV);
 }
 
-bool TMainForm::GridPlayableOrSay(QSize picture, QSize grid, const QString& file)
-{
-    return GridPlayableOrSay(picture, grid, file, Board.FGeometry);
-}
-
 bool TMainForm::GridPlayableOrSay(QSize picture, QSize grid, const QString& file, const TBoardGeometry& g)
 {
     if (GridPlayable(picture, grid, g))
@@ -44,11 +40,20 @@ bool TMainForm::LevelPlayableOrSay(int level, int userCols, int userRows)
     // Without a picture there is nothing to cut yet; Replay waits for one.
     if (Board.FBoxBitmap.isNull())
         return true;
-    const QSize picture = Board.FBoxBitmap.size();
-    if (GridPlayableOrSay(picture, LevelGridOf(level, picture, userCols, userRows)))
+    // Checked against the board the level will be cut on, which the
+    // preferences or the window's size may have changed since the last cut.
+    const TBoardGeometry g = NextGeometry();
+    const QSize picture = NextCutPicture(g).size();
+    if (GridPlayableOrSay(picture, LevelGridOf(level, picture, userCols, userRows), {}, g))
         return true;
     ShowCheckedLevel();
     return false;
+}
+
+QImage TMainForm::NextCutPicture(const TBoardGeometry& g)
+{
+    TBusyCursor busy; // a photo is read anew
+    return FFlow.NextCutPicture(g, Board.FBoxBitmap, Board.FGeometry);
 }
 
 void TMainForm::ShowCheckedLevel()
@@ -67,49 +72,29 @@ void TMainForm::ShowCheckedLevel()
 void TMainForm::CmResetClick()
 {
     CancelDrag();
-    // Without a picture (the start picture could not be read) there is
-    // nothing to cut: the game keeps waiting for New picture.
+    // Without a picture (the start picture could not be read) the game
+    // waits for New picture.
     if (Board.FBoxBitmap.isNull())
         return;
-    // Cells too small to play are never cut; the game under way goes on,
-    // kept and, if it was resumed, still waiting for its first move.
-    if (!GridPlayableOrSay(Board.FBoxBitmap.size(), LevelGrid()))
-        return;
-    // A new game replaces the unfinished one for good.
-    Keeper().Discard();
-    FAwaitingMove = false;
-    TBusyCursor busy;
-    FRunning = false;
-    FCompleted = false;
-    ClockTimer->stop();
-
-    // The board size and the screen's scale apply from this cut: the picture
-    // is fitted anew when they changed since it was last fitted.
+    // The board size and the screen's scale apply from this cut, whose
+    // cells are judged: too small, the game under way goes on.
     const TBoardGeometry g = NextGeometry();
-    if (!(g == Board.FGeometry)) {
-        QImage fitted;
-        try {
-            fitted = PictureForBox(FPictureSource, g.BoardBox());
-        } catch (const std::exception&) {
-            // The file went away since: the picture shown is stretched.
-            fitted = FitPicture(Board.FBoxBitmap, g.BoardBox());
-        }
-        InstallBoxBitmap(std::move(fitted), g);
-    }
-
-    const QSize grid = LevelGrid();
+    QImage picture = NextCutPicture(g);
+    const QSize grid = LevelGridOf(CheckedLevel(), picture.size(), Infobank::UserDefineH, Infobank::UserDefineV);
+    if (!GridPlayableOrSay(picture.size(), grid, {}, g))
+        return;
+    TBusyCursor busy;
+    CarryOut(FFlow.GameGone());
+    if (!(g == Board.FGeometry))
+        InstallBoxBitmap(std::move(picture), g);
     Board.SetGrid(grid.width(), grid.height());
 
     GeneratePuzzle();
     LayoutDrawer();
     DrawerPaintBox->update();
 
-    FElapsed = 0;
-    FLastTick = GetTickCount();
-    FRunning = true;
-    FCompleted = false;
-    FLastSaveTick = FLastTick;
-    ClockTimer->start();
+    // A new game replaces the unfinished one for good.
+    CarryOut(FFlow.NewGame(CheckedLevel()));
 
     PercentPie->SetMaxValue(Board.FPieceCount);
     PercentPie->SetMinValue(0);
@@ -119,77 +104,68 @@ void TMainForm::CmResetClick()
     DiscardPendingMouseInput(this);
 }
 
-// Every tick counts the time of a running game; the first tick after the
-// last piece was fixed starts the celebration: six colour exchanges of the
-// clock, then the win sound and the high-score table.
-namespace {
-// A crash loses at most this and one tick of the clock: under half a minute.
-constexpr uint32_t SaveInterval = 28000;
-}
+void TMainForm::ClockTimerTimer() { CarryOut(FFlow.Tick(FDrag && FDrag->Tracking())); }
 
-void TMainForm::ClockTimerTimer()
+void TMainForm::CarryOut(const TFlowOutcome& outcome)
 {
-    if (FRunning) {
-        FElapsed += GetTickCount() - FLastTick;
-        FLastTick = GetTickCount();
-        TimerText->setText(FormatTime(FElapsed / 1000));
-        // Every half minute of play the game goes to its file, between two
-        // moves: never while a piece is in the air.
-        const bool dragOpen = FDrag && FDrag->Tracking();
-        if (!FCompleted && !dragOpen && FLastTick - FLastSaveTick >= SaveInterval)
-            SaveGame(false);
+    using A = TFlowAction;
+    for (const A action : outcome.Actions) {
+        switch (action) {
+        case A::StopTimer: ClockTimer->stop(); break;
+        case A::StartTimer:
+            ClockTimer->setInterval(FFlow.Interval());
+            ClockTimer->start();
+            break;
+        case A::SetInterval: ClockTimer->setInterval(FFlow.Interval()); break;
+        case A::ShowTime: TimerText->setText(FormatTime(FFlow.Elapsed() / 1000)); break;
+        case A::BlinkClock: ExchangeColours(TimerText); break;
+        case A::RepaintPlay: PlayPaintBox->update(); break;
+        case A::Save: SaveGame(false); break;
+        case A::SaveAndWait: SaveGame(true); break;
+        case A::Discard: DiscardGame(); break;
+        case A::Minimize: Application->Minimize(); break;
+        case A::WatchMinimize:
+            QTimer::singleShot(FlowMinimizeWait, this, [this] { Application->Guard([this] { CarryOut(FFlow.MinimizeOverdue()); }); });
+            break;
+        case A::Unminimize: setWindowState(windowState() & ~Qt::WindowMinimized); break;
+        case A::PlayWinSound: PlayEffectSync(Infobank::SoundWin); break;
+        case A::AskHighScore:
+            CarryOut(FFlow.HighScoreAnswered(HighScoreEntry(FFlow.Level(), FFlow.Elapsed() / 1000)));
+            break;
+        case A::SaveSettings: Infobank::SaveSettings(); break;
+        case A::ShowHighScores: CmHighRecordClick(); break;
+        }
     }
-    if (!FCompleted)
-        return;
-    if (FRunning) {
-        // Finished: the game is no longer kept, so that neither a crash nor
-        // a close from here on brings it back for a second high score.
-        Keeper().Discard();
-        FBlinkCount = 6;
-        ClockTimer->setInterval(500);
-        PlayPaintBox->update();
-        FRunning = false;
-    }
-    if (FBlinkCount >= 1) {
-        QPalette palette = TimerText->palette();
-        const QColor text = palette.color(QPalette::WindowText);
-        palette.setColor(QPalette::WindowText, palette.color(QPalette::Window));
-        palette.setColor(QPalette::Window, text);
-        TimerText->setPalette(palette);
-        --FBlinkCount;
-        return;
-    }
-    ClockTimer->setInterval(1000);
-    ClockTimer->stop();
-    PlayEffectSync(Infobank::SoundWin);
-    const uint32_t s = FElapsed / 1000;
-    if (CmUser->Checked())
-        return; // custom grids have no table
-    HighScoreEntry(CheckedLevel(), s);
+    UpdateCover();
 }
 
-void TMainForm::HighScoreEntry(int level, uint32_t s)
+bool TMainForm::HighScoreEntry(int level, uint32_t s)
 {
     CancelDrag();
+    const TKeyboardBack back(this);
     const TRecordTable table = RecordTableOf(level);
     const int p = RecordPlace(*table.Times, s);
     if (p >= 5)
-        return;
-    OpenRecordPlace(*table.Names, *table.Times, p);
+        return false;
     TInputNameDlg dialog(this);
     try {
         dialog.exec();
     } catch (const std::exception& e) {
         Application->ShowException(e);
     }
+    // Closed under the box: asked again next time, the table saved whole.
+    if (FFlow.Closed())
+        return false;
+    OpenRecordPlace(*table.Names, *table.Times, p);
     (*table.Names)[size_t(p)] = dialog.NameEdit->text();
     (*table.Times)[size_t(p)] = static_cast<int>(s);
-    CmHighRecordClick();
+    return true;
 }
 
 void TMainForm::CmHighRecordClick()
 {
     CancelDrag();
+    const TKeyboardBack back(this);
     try {
         TRecordDlg dialog(this);
         dialog.exec();
@@ -201,6 +177,7 @@ void TMainForm::CmHighRecordClick()
 void TMainForm::CmUserClick()
 {
     CancelDrag();
+    const TKeyboardBack back(this);
     try {
         TUserDefDlg dialog(this);
         dialog.HSpinEdit->SetMinValue(MinUserGrid);

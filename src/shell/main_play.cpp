@@ -31,15 +31,8 @@ void TMainForm::SetPictureSource(const TPictureSource& source)
     CancelDrag();
     const TBoardGeometry g = NextGeometry();
     QImage fitted = PictureForBox(source, g.BoardBox());
-    FPictureSource = source;
+    FFlow.SetSource(source);
     InstallBoxBitmap(std::move(fitted), g);
-}
-
-void TMainForm::SetFittedBoxBitmap(QImage fitted)
-{
-    CancelDrag();
-    FPictureSource = TPictureSource::FromImage(fitted);
-    InstallBoxBitmap(std::move(fitted), NextGeometry());
 }
 
 TBoardGeometry TMainForm::NextGeometry() const
@@ -59,7 +52,7 @@ void TMainForm::InstallBoxBitmap(QImage fitted, const TBoardGeometry& g)
     Board.FBoardLeft = g.ScreenLength(2);
     Board.FBoardTop = g.ScreenLength(2);
     Board.SetGrid(1, 1);
-    FElapsed = 0;
+    FFlow.PictureChanged();
     // A larger picture needs a larger play area at once, whether or not the
     // window changes size later.
     PlayScrollBoxResize();
@@ -116,6 +109,10 @@ void TMainForm::AttachViewForm(TViewForm* view)
     FViewForm = view;
     if (!view)
         return;
+    // A guide to look at: the keyboard stays with the game.
+    view->setAttribute(Qt::WA_ShowWithoutActivating);
+    view->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    view->setFocusPolicy(Qt::NoFocus);
     view->FormHide = [this] {
         CmSourcePic->SetChecked(false);
         SourcePicBtn->SetDown(false);
@@ -127,7 +124,7 @@ void TMainForm::PlayPaintBoxPaint(QPainter& canvas, const QRect& clip)
 {
     TPlayScene scene;
     scene.Board = &Board;
-    scene.Completed = FCompleted;
+    scene.Completed = FFlow.Completed();
     scene.Background = { Infobank::BackgroundMode, Infobank::BackgroundColor };
     const QRect board = BoardRectCovering(Board.FGeometry, clip);
     const QImage off = PaintPlayArea(board, scene);
@@ -265,7 +262,7 @@ void TMainForm::UpdateProgress()
     const int fixed = FixedCount(Board);
     PercentPie->SetProgress(fixed);
     if (fixed >= Board.FPieceCount)
-        FCompleted = true;
+        FFlow.LastPieceFixed();
 }
 
 TDragSession& TMainForm::Drag()
@@ -375,10 +372,18 @@ void TMainForm::CancelDrag()
     CarryOut(FDrag->Cancel());
 }
 
+bool TMainForm::FlowPress(bool onPiece)
+{
+    const TFlowOutcome outcome = FFlow.Press(onPiece);
+    CarryOut(outcome);
+    return outcome.PassOn;
+}
+
 void TMainForm::PlayPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
 {
-    StartResumedClock();
     const QPoint at = BoardPointOf(PlayPaintBox, x, y);
+    if (button == Qt::LeftButton && !FlowPress(PieceAt(at.x(), at.y()) >= 0))
+        return;
     CarryOut(Drag().Press(TDragSurface::Play, button == Qt::LeftButton, at.x(), at.y(), DragGeometry()));
 }
 
@@ -396,8 +401,9 @@ void TMainForm::PlayPaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifier
 
 void TMainForm::DrawerPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
 {
-    StartResumedClock();
     const QPoint at = BoardPointOf(DrawerPaintBox, x, y);
+    if (button == Qt::LeftButton && !FlowPress(DrawerPieceAt(at.x(), at.y()) >= 0))
+        return;
     CarryOut(Drag().Press(TDragSurface::Drawer, button == Qt::LeftButton, at.x(), at.y(), DragGeometry()));
 }
 

@@ -1,16 +1,13 @@
-// The main window's unfinished game: kept on the disk while it runs and
-// brought back at the next start. Reading and writing live in
-// store/saved_game.
+// The main window's unfinished game, kept on the disk and brought back at
+// the next start: how in store/saved_game, when in play/game_flow.
 
 #include "platform/application.h"
 #include "platform/gauge.h"
-#include "platform/tickcount.h"
-#include "play/drag_session.h"
+#include "play/game_flow.h"
+#include "play/interaction.h"
 #include "shell/main_form.h"
-#include "store/records.h"
 #include "store/saved_game.h"
 
-#include <QLabel>
 #include <QTimer>
 
 QString TMainForm::SavedGameFile() const { return DefaultSavedGameFile(); }
@@ -24,27 +21,22 @@ TGameKeeper& TMainForm::Keeper()
     return *FKeeper;
 }
 
-bool TMainForm::GameInProgress() const { return FRunning && Board.HasPieces(); }
-
-uint32_t TMainForm::PlayedTime() const
-{
-    // While the clock runs, FElapsed is behind by the time since its last
-    // tick; paused or waiting for the first move, it is exact.
-    if (FRunning && ClockTimer->isActive() && !FAwaitingMove)
-        return FElapsed + (GetTickCount() - FLastTick);
-    return FElapsed;
-}
-
 void TMainForm::SaveGame(bool wait)
 {
-    if (!GameInProgress())
+    if (!FFlow.Keeps() || !Board.HasPieces())
         return;
-    FLastSaveTick = GetTickCount();
-    Keeper().Save(Board, TGameProgress { CheckedLevel(), PlayedTime() });
+    Keeper().Save(Board, TGameProgress { FFlow.Level(), FFlow.PlayedTime() });
     if (wait) {
         Keeper().Flush();
         ReportStoreFailures();
     }
+}
+
+void TMainForm::DiscardGame()
+{
+    // At once: a finished game must not come back after a kill.
+    Keeper().Discard();
+    Keeper().Flush();
 }
 
 void TMainForm::ResumeSavedGame()
@@ -59,47 +51,22 @@ void TMainForm::ResumeSavedGame()
     }
     TLoadedGame& game = saved.Game;
     // The picture as it was cut becomes the current one (the finished-picture
-    // window shows it), then the board with its pieces takes its place.
-    SetFittedBoxBitmap(game.Board.FBoxBitmap);
+    // window shows it), then the board with its pieces takes its place. A
+    // later cut on another board makes it anew from where it came from.
+    const TPictureSource source = FFlow.SourceOfSaved(game.Board, Board);
+    InstallBoxBitmap(game.Board.FBoxBitmap, game.Board.FGeometry);
+    FFlow.SetSource(source);
     Board = std::move(game.Board);
     // The level the game was cut at: its table gets the time.
-    switch (game.Progress.Level) {
-    case 1: SetLevelChecked(CmMiddle, MiddleBtn); break;
-    case 2: SetLevelChecked(CmAdvance, AdvanceBtn); break;
-    case 3: SetLevelChecked(CmUser, UserBtn); break;
-    default: SetLevelChecked(CmBasic, BasicBtn); break;
-    }
-    FCompleted = false;
-    FRunning = true;
-    FElapsed = game.Progress.Elapsed;
+    CheckLevel(game.Progress.Level);
     PercentPie->SetMaxValue(Board.FPieceCount);
     PercentPie->SetMinValue(0);
-    UpdateProgress();
-    TimerText->setText(FormatTime(FElapsed / 1000));
+    const int fixed = FixedCount(Board);
+    PercentPie->SetProgress(fixed);
     LayoutDrawer();
     DrawerPaintBox->update();
     PlayScrollBoxResize();
-    FLastSaveTick = GetTickCount();
-    if (FCompleted) {
-        // Closed between the last piece and the clock's next tick: the
-        // celebration and the high score are still to come.
-        FAwaitingMove = false;
-        FLastTick = GetTickCount();
-        ClockTimer->start();
-    } else {
-        FAwaitingMove = true;
-        ClockTimer->stop();
-    }
+    // All fixed: won, its time not yet entered. Else it waits for a move.
+    CarryOut(FFlow.Resumed(game.Progress.Level, game.Progress.Elapsed, fixed >= Board.FPieceCount));
     Keeper().Resumed();
-}
-
-void TMainForm::StartResumedClock()
-{
-    if (!FAwaitingMove)
-        return;
-    FAwaitingMove = false;
-    FLastTick = GetTickCount();
-    FLastSaveTick = FLastTick;
-    if (FRunning && !FMinimized)
-        ClockTimer->start();
 }

@@ -2,7 +2,8 @@
 # End to end in a real X server: a game is cut, a piece is dragged onto the
 # play area and the clock runs a while; Alt+G X closes the game; the next
 # start shows the same play area and drawer, with the clock stopped at the
-# saved time until Space, after which it runs on.
+# saved time and a 暫停 notice over the play area until Space, after which
+# the notice goes and the clock runs on.
 # Usage: resume_e2e.sh path/to/quiltra
 set -euo pipefail
 game=$1
@@ -40,7 +41,9 @@ start_game() {
 }
 # The play area (below the tool bar, left of the drawer) and the drawer.
 region() { convert "$work/$1.png" -crop "$2" +repage rgb:- | md5sum; }
-play_area() { echo "$((ww - 130))x$((wh - 90))+$wx+$((wy + 70))"; }
+play_area() { echo "$((ww - 130))x$((wh - 150))+$wx+$((wy + 130))"; }
+# The top of the play area, where a waiting game says so.
+notice_area() { echo "$((ww - 130))x60+$wx+$((wy + 65))"; }
 drawer() { echo "110x$((wh - 90))+$drawer_x+$((wy + 70))"; }
 clock_area() { echo "200x40+$((wx + 400))+$((wy + 20))"; }
 wait_exit() {
@@ -120,10 +123,12 @@ sleep 3
 shot still
 [ "$(region still "$(clock_area)")" = "$(region after "$(clock_area)")" ] || fail "the clock runs before the first move"
 [ "$(region after "$(clock_area)")" != "$(region start "$(clock_area)")" ] || fail "the clock shows no time"
+[ "$(region after "$(notice_area)")" != "$(region before "$(notice_area)")" ] || fail "the waiting game does not say so"
 # Space: the clock goes on.
 press space
 ticking() { [ "$(region "$1" "$(clock_area)")" != "$(region still "$(clock_area)")" ]; }
 await ticking ticking || fail "the clock did not go on after Space"
+[ "$(region ticking "$(notice_area)")" = "$(region before "$(notice_area)")" ] || fail "the notice stays after Space"
 press alt+g
 sleep 0.5
 press x

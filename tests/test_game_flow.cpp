@@ -1,0 +1,493 @@
+// The flow of a game without a window: every event in every phase on a
+// clock the test turns by hand, then whole stories a player lives through.
+
+#include "play/game_flow.h"
+
+#include <QtTest>
+
+namespace {
+
+using A = TFlowAction;
+
+QString Name(TFlowAction action)
+{
+    switch (action) {
+    case A::StopTimer: return QStringLiteral("stop");
+    case A::StartTimer: return QStringLiteral("start");
+    case A::SetInterval: return QStringLiteral("interval");
+    case A::ShowTime: return QStringLiteral("time");
+    case A::BlinkClock: return QStringLiteral("blink");
+    case A::RepaintPlay: return QStringLiteral("repaint");
+    case A::Save: return QStringLiteral("save");
+    case A::SaveAndWait: return QStringLiteral("saveWait");
+    case A::Discard: return QStringLiteral("discard");
+    case A::Minimize: return QStringLiteral("minimize");
+    case A::WatchMinimize: return QStringLiteral("watch");
+    case A::Unminimize: return QStringLiteral("unminimize");
+    case A::PlayWinSound: return QStringLiteral("winSound");
+    case A::AskHighScore: return QStringLiteral("ask");
+    case A::SaveSettings: return QStringLiteral("saveSettings");
+    case A::ShowHighScores: return QStringLiteral("table");
+    }
+    return QStringLiteral("?");
+}
+
+QString Names(const TFlowOutcome& outcome)
+{
+    QStringList names;
+    for (TFlowAction action : outcome.Actions)
+        names << Name(action);
+    return names.join(QLatin1Char(','));
+}
+
+QString StateOf(const TGameFlow& flow)
+{
+    switch (flow.Phase()) {
+    case TFlowPhase::NoGame: return QStringLiteral("none");
+    case TFlowPhase::Waiting: return QStringLiteral("waiting");
+    case TFlowPhase::Running: return QStringLiteral("running");
+    case TFlowPhase::Paused:
+        switch (flow.Pause()) {
+        case TPauseKind::Minimizing: return QStringLiteral("minimizing");
+        case TPauseKind::Minimized: return QStringLiteral("minimized");
+        case TPauseKind::Covered: return QStringLiteral("covered");
+        case TPauseKind::None: break;
+        }
+        return QStringLiteral("paused?");
+    case TFlowPhase::Won: return flow.ClockRuns() ? QStringLiteral("celebrating") : QStringLiteral("asking");
+    case TFlowPhase::Over: return QStringLiteral("over");
+    }
+    return QStringLiteral("?");
+}
+
+// A clock that only moves when told.
+struct TFakeClock {
+    uint32_t Now = 1000;
+    TGameFlow::TClock Source() { return [this] { return Now; }; }
+};
+
+// Brings a flow on a window system that does (confirmed) or does not
+// confirm a minimize into a named state; the game, when there is one, was
+// cut at 1000 and has counted 2000 ms by 3000, the time when this returns.
+void Bring(TGameFlow& flow, TFakeClock& clock, const QString& state)
+{
+    clock.Now = 1000;
+    if (state == "none")
+        return;
+    if (state == "waiting") {
+        flow.Resumed(1, 2000, false);
+        clock.Now = 3000;
+        return;
+    }
+    flow.NewGame(0);
+    clock.Now = 3000;
+    flow.Tick();
+    if (state == "running")
+        return;
+    if (state == "covered" || state == "minimizing") {
+        flow.PauseKey();
+        return;
+    }
+    if (state == "minimized") {
+        flow.Minimized();
+        return;
+    }
+    flow.LastPieceFixed();
+    flow.Tick(); // noticed: the first blink
+    if (state == "celebrating")
+        return;
+    for (int tick = 0; tick < 6; ++tick)
+        flow.Tick(); // five blinks and the end
+    if (state == "asking")
+        return;
+    flow.HighScoreAnswered(false);
+}
+
+TFlowOutcome Send(TGameFlow& flow, const QString& event)
+{
+    if (event == "pressPiece") return flow.Press(true);
+    if (event == "pressElsewhere") return flow.Press(false);
+    if (event == "space") return flow.PauseKey();
+    if (event == "minimized") return flow.Minimized();
+    if (event == "restored") return flow.Restored();
+    if (event == "hidden") return flow.Hidden();
+    if (event == "exposed") return flow.Exposed();
+    if (event == "activated") return flow.Activated();
+    if (event == "overdue") return flow.MinimizeOverdue();
+    if (event == "tick") return flow.Tick();
+    if (event == "named") return flow.HighScoreAnswered(true);
+    if (event == "close") return flow.Close();
+    if (event == "sessionEnd") return flow.SessionEnd();
+    qFatal("no event %s", qPrintable(event));
+}
+
+} // namespace
+
+class TestGameFlow : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Every event in every phase, one second after the state was reached:
+    // the state it leads to, what the window must do, whether a press goes
+    // on to the pieces, the time counted and the time a save would write.
+    void everyEventInEveryPhase_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("actions");
+        QTest::addColumn<bool>("passOn");
+        QTest::addColumn<uint>("elapsed");
+        QTest::addColumn<uint>("played");
+
+        const QStringList events = { "pressPiece", "pressElsewhere", "space", "minimized", "restored", "hidden",
+            "exposed", "activated", "overdue", "tick", "named", "close", "sessionEnd" };
+        struct TExpect {
+            const char* After;
+            const char* Actions;
+            bool PassOn;
+            uint Elapsed;
+            uint Played;
+        };
+        struct TRow {
+            const char* State;
+            bool Confirmed;
+            TExpect Expect[13];
+        };
+        const TRow rows[] = {
+            { "none", true, {
+                { "none", "", true, 0, 0 }, { "none", "", true, 0, 0 },
+                { "none", "minimize", true, 0, 0 }, // nothing to pause; the design's Space
+                { "none", "", true, 0, 0 }, { "none", "", true, 0, 0 }, { "none", "", true, 0, 0 },
+                { "none", "", true, 0, 0 }, { "none", "", true, 0, 0 }, { "none", "", true, 0, 0 },
+                { "none", "", true, 0, 0 }, { "none", "", true, 0, 0 },
+                { "none", "stop", true, 0, 0 }, { "none", "stop", true, 0, 0 } } },
+            { "none", false, {
+                { "none", "", true, 0, 0 }, { "none", "", true, 0, 0 },
+                { "none", "", true, 0, 0 }, // never a minimize the window might not come back from
+                { "none", "", true, 0, 0 }, { "none", "", true, 0, 0 }, { "none", "", true, 0, 0 },
+                { "none", "", true, 0, 0 }, { "none", "", true, 0, 0 }, { "none", "", true, 0, 0 },
+                { "none", "", true, 0, 0 }, { "none", "", true, 0, 0 },
+                { "none", "stop", true, 0, 0 }, { "none", "stop", true, 0, 0 } } },
+            { "waiting", true, {
+                { "running", "start", true, 2000, 2000 }, // the first move
+                { "waiting", "", true, 2000, 2000 },      // a press beside the pieces is no move
+                { "running", "start", true, 2000, 2000 },
+                { "waiting", "save", true, 2000, 2000 },
+                { "waiting", "", true, 2000, 2000 }, { "waiting", "", true, 2000, 2000 },
+                { "waiting", "", true, 2000, 2000 }, { "waiting", "", true, 2000, 2000 },
+                { "waiting", "", true, 2000, 2000 }, { "waiting", "", true, 2000, 2000 },
+                { "waiting", "", true, 2000, 2000 },
+                { "waiting", "saveWait,stop", true, 2000, 2000 }, { "waiting", "saveWait,stop", true, 2000, 2000 } } },
+            { "running", true, {
+                { "running", "", true, 2000, 3000 }, { "running", "", true, 2000, 3000 },
+                { "minimizing", "stop,time,save,minimize,watch", true, 3000, 3000 },
+                { "minimized", "stop,time,save", true, 3000, 3000 },
+                { "running", "", true, 2000, 3000 }, { "running", "", true, 2000, 3000 },
+                { "running", "", true, 2000, 3000 }, { "running", "", true, 2000, 3000 },
+                { "running", "", true, 2000, 3000 },
+                { "running", "time", true, 3000, 3000 },
+                { "running", "", true, 2000, 3000 },
+                { "running", "saveWait,stop", true, 2000, 3000 }, { "running", "saveWait,stop", true, 2000, 3000 } } },
+            { "running", false, {
+                { "running", "", true, 2000, 3000 }, { "running", "", true, 2000, 3000 },
+                { "covered", "stop,time,save", true, 3000, 3000 },
+                { "covered", "stop,time,save", true, 3000, 3000 }, // minimized by the player: may be back at once
+                { "running", "", true, 2000, 3000 }, { "running", "", true, 2000, 3000 },
+                { "running", "", true, 2000, 3000 }, { "running", "", true, 2000, 3000 },
+                { "running", "", true, 2000, 3000 },
+                { "running", "time", true, 3000, 3000 },
+                { "running", "", true, 2000, 3000 },
+                { "running", "saveWait,stop", true, 2000, 3000 }, { "running", "saveWait,stop", true, 2000, 3000 } } },
+            { "covered", false, {
+                { "running", "start", false, 2000, 2000 }, // only lifts the cover
+                { "running", "start", false, 2000, 2000 },
+                { "running", "start", true, 2000, 2000 },
+                { "covered", "", true, 2000, 2000 },
+                { "covered", "", true, 2000, 2000 }, // Wayland's "not minimized" changes nothing
+                { "covered", "", true, 2000, 2000 }, { "covered", "", true, 2000, 2000 },
+                { "covered", "", true, 2000, 2000 }, { "covered", "", true, 2000, 2000 },
+                { "covered", "", true, 2000, 2000 }, { "covered", "", true, 2000, 2000 },
+                { "covered", "saveWait,stop", true, 2000, 2000 }, { "covered", "saveWait,stop", true, 2000, 2000 } } },
+            { "minimizing", true, {
+                { "minimizing", "", true, 2000, 2000 }, { "minimizing", "", true, 2000, 2000 },
+                { "minimizing", "", true, 2000, 2000 },
+                { "minimizing", "", true, 2000, 2000 }, // our own request echoed, no confirmation
+                { "covered", "", true, 2000, 2000 },    // refused: the board is covered instead
+                { "minimized", "", true, 2000, 2000 },  // gone from the screen: done
+                { "minimizing", "", true, 2000, 2000 }, { "minimizing", "", true, 2000, 2000 },
+                { "covered", "unminimize", true, 2000, 2000 },
+                { "minimizing", "", true, 2000, 2000 }, { "minimizing", "", true, 2000, 2000 },
+                { "minimizing", "saveWait,stop", true, 2000, 2000 }, { "minimizing", "saveWait,stop", true, 2000, 2000 } } },
+            { "minimized", true, {
+                { "minimized", "", true, 2000, 2000 }, { "minimized", "", true, 2000, 2000 },
+                { "running", "start", true, 2000, 2000 },
+                { "minimized", "", true, 2000, 2000 },
+                { "running", "start", true, 2000, 2000 },
+                { "minimized", "", true, 2000, 2000 },
+                { "running", "start", true, 2000, 2000 }, // back on the screen without a word
+                { "minimized", "", true, 2000, 2000 }, { "minimized", "", true, 2000, 2000 },
+                { "minimized", "", true, 2000, 2000 }, { "minimized", "", true, 2000, 2000 },
+                { "minimized", "saveWait,stop", true, 2000, 2000 }, { "minimized", "saveWait,stop", true, 2000, 2000 } } },
+            { "celebrating", true, {
+                { "celebrating", "", true, 2000, 2000 }, { "celebrating", "", true, 2000, 2000 },
+                { "celebrating", "minimize", true, 2000, 2000 },
+                { "celebrating", "", true, 2000, 2000 }, { "celebrating", "", true, 2000, 2000 },
+                { "celebrating", "", true, 2000, 2000 }, { "celebrating", "", true, 2000, 2000 },
+                { "celebrating", "", true, 2000, 2000 }, { "celebrating", "", true, 2000, 2000 },
+                { "celebrating", "blink", true, 2000, 2000 }, // the time is final
+                { "celebrating", "", true, 2000, 2000 },      // no name before its time
+                { "celebrating", "saveWait,stop", true, 2000, 2000 }, { "celebrating", "saveWait,stop", true, 2000, 2000 } } },
+            { "asking", true, {
+                { "asking", "", true, 2000, 2000 }, { "asking", "", true, 2000, 2000 },
+                { "asking", "minimize", true, 2000, 2000 },
+                { "asking", "", true, 2000, 2000 }, { "asking", "", true, 2000, 2000 },
+                { "asking", "", true, 2000, 2000 }, { "asking", "", true, 2000, 2000 },
+                { "asking", "", true, 2000, 2000 }, { "asking", "", true, 2000, 2000 },
+                { "asking", "", true, 2000, 2000 },
+                { "over", "saveSettings,discard,table", true, 2000, 2000 },
+                { "asking", "saveWait,stop", true, 2000, 2000 }, { "asking", "saveWait,stop", true, 2000, 2000 } } },
+            { "over", true, {
+                { "over", "", true, 2000, 2000 }, { "over", "", true, 2000, 2000 },
+                { "over", "minimize", true, 2000, 2000 },
+                { "over", "", true, 2000, 2000 }, { "over", "", true, 2000, 2000 },
+                { "over", "", true, 2000, 2000 }, { "over", "", true, 2000, 2000 },
+                { "over", "", true, 2000, 2000 }, { "over", "", true, 2000, 2000 },
+                { "over", "", true, 2000, 2000 }, { "over", "", true, 2000, 2000 },
+                { "over", "stop", true, 2000, 2000 }, { "over", "stop", true, 2000, 2000 } } },
+        };
+        for (const TRow& row : rows)
+            for (int e = 0; e < events.size(); ++e) {
+                const TExpect& x = row.Expect[e];
+                QTest::addRow("%s%s, %s", row.State, row.Confirmed ? "" : " (no minimize)", qPrintable(events[e]))
+                    << QString::fromLatin1(row.State) << row.Confirmed << events[e] << QString::fromLatin1(x.After)
+                    << QString::fromLatin1(x.Actions) << x.PassOn << x.Elapsed << x.Played;
+            }
+    }
+
+    void everyEventInEveryPhase()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, confirmed);
+        QFETCH(QString, event);
+        QFETCH(QString, after);
+        QFETCH(QString, actions);
+        QFETCH(bool, passOn);
+        QFETCH(uint, elapsed);
+        QFETCH(uint, played);
+        TFakeClock clock;
+        TGameFlow flow(clock.Source(), confirmed);
+        Bring(flow, clock, state);
+        QCOMPARE(StateOf(flow), state);
+        clock.Now += 1000;
+        const TFlowOutcome outcome = Send(flow, event);
+        QCOMPARE(StateOf(flow), after);
+        QCOMPARE(Names(outcome), actions);
+        QCOMPARE(outcome.PassOn, passOn);
+        QCOMPARE(flow.Elapsed(), elapsed);
+        QCOMPARE(flow.PlayedTime(), played);
+        // The cover follows the state alone.
+        const TFlowCover cover = after == "waiting" ? TFlowCover::Notice
+            : after == "covered"                    ? TFlowCover::Full
+                                                    : TFlowCover::None;
+        QCOMPARE(flow.Cover(), cover);
+        QCOMPARE(flow.ClockRuns(), after == "running" || after == "celebrating");
+        // A close is carried out once.
+        if (event == "close" || event == "sessionEnd") {
+            QVERIFY(flow.Closed());
+            QVERIFY(flow.Close().Actions.empty());
+            // A name box ended by the close is no answer: the game stays kept.
+            const bool kept = flow.Keeps();
+            QVERIFY(flow.HighScoreAnswered(true).Actions.empty());
+            QCOMPARE(flow.Keeps(), kept);
+        }
+    }
+
+    // The design's pause where the window system minimizes: ten minutes
+    // away add nothing; on a desktop that cannot be trusted with it (native
+    // Wayland) the window stays, covered, whatever it reports meanwhile.
+    void pauseCountsNothing_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QStringList>("away");   // events while paused
+        QTest::addColumn<QString>("back");       // the event that goes on
+        QTest::newRow("minimized, restored") << true << QStringList { "hidden" } << "restored";
+        QTest::newRow("minimized by the player") << true << QStringList {} << "restored";
+        QTest::newRow("Wayland: covered, its bounce ignored") << false << QStringList { "minimized", "restored" } << "space";
+        QTest::newRow("not minimized in time: covered") << true << QStringList { "overdue", "restored", "exposed" } << "pressElsewhere";
+    }
+
+    void pauseCountsNothing()
+    {
+        QFETCH(bool, confirmed);
+        QFETCH(QStringList, away);
+        QFETCH(QString, back);
+        TFakeClock clock;
+        TGameFlow flow(clock.Source(), confirmed);
+        flow.NewGame(0);
+        clock.Now += 30000;
+        flow.Tick();
+        clock.Now += 1500;
+        if (QString(QTest::currentDataTag()) == "minimized by the player")
+            flow.Minimized();
+        else
+            flow.PauseKey();
+        QCOMPARE(flow.Elapsed(), 31500u);
+        for (const QString& event : away) {
+            clock.Now += 300000;
+            Send(flow, event);
+            QCOMPARE(flow.Phase(), TFlowPhase::Paused);
+            QCOMPARE(flow.PlayedTime(), 31500u);
+        }
+        clock.Now += 600000;
+        QVERIFY(Send(flow, back).Has(A::StartTimer));
+        QCOMPARE(flow.Phase(), TFlowPhase::Running);
+        clock.Now += 1000;
+        flow.Tick();
+        QCOMPARE(flow.Elapsed(), 32500u);
+    }
+
+    // The celebration: six exchanges 500 ms apart from the tick that notices
+    // the last piece, then the win sound and the name at a preset level; a
+    // custom grid has no table and is forgotten at once. The time is that of
+    // the noticing tick; the interval stays 1000 ms for later games.
+    void celebration_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::newRow("basic") << 0;
+        QTest::newRow("advance") << 2;
+        QTest::newRow("custom") << 3;
+    }
+
+    void celebration()
+    {
+        QFETCH(int, level);
+        TFakeClock clock;
+        TGameFlow flow(clock.Source(), true);
+        QCOMPARE(flow.Interval(), 1500);
+        flow.NewGame(level);
+        clock.Now += 60000;
+        flow.LastPieceFixed();
+        QVERIFY(flow.Completed());
+        QCOMPARE(flow.PlayedTime(), 60000u);
+        clock.Now += 900; // the delay to the tick counts
+        QCOMPARE(Names(flow.Tick()), QStringLiteral("time,interval,repaint,save,blink"));
+        QCOMPARE(flow.Interval(), 500);
+        QCOMPARE(flow.Elapsed(), 60900u);
+        for (int blink = 4; blink >= 0; --blink) {
+            clock.Now += 500;
+            QCOMPARE(Names(flow.Tick()), QStringLiteral("blink"));
+            QCOMPARE(flow.BlinkCount(), blink);
+        }
+        clock.Now += 500;
+        const TFlowOutcome end = flow.Tick();
+        QCOMPARE(flow.Interval(), 1000);
+        QCOMPARE(flow.Elapsed(), 60900u);
+        if (level == 3) {
+            QCOMPARE(Names(end), QStringLiteral("interval,stop,winSound,discard"));
+            QCOMPARE(flow.Phase(), TFlowPhase::Over);
+            return;
+        }
+        QCOMPARE(Names(end), QStringLiteral("interval,stop,winSound,ask"));
+        QVERIFY(flow.Keeps()); // until the answer
+        QCOMPARE(Names(flow.HighScoreAnswered(false)), QStringLiteral("discard"));
+        QVERIFY(!flow.Keeps());
+        flow.NewGame(level);
+        QCOMPARE(flow.Interval(), 1000);
+    }
+
+    // A finished time is entered once: closed between the last piece and
+    // the tick, or during the celebration, or while the name is asked for,
+    // the game is kept with all pieces fixed and comes back to finish with
+    // the time it had, never a tick more.
+    void finishedTimeSurvivesAClose_data()
+    {
+        QTest::addColumn<int>("ticks"); // ticks after the last piece before the close
+        QTest::addColumn<uint>("saved");
+        QTest::newRow("before the tick") << 0 << 45450u;    // counted up to the close
+        QTest::newRow("during the blink") << 3 << 45500u;   // the noticing tick's time
+        QTest::newRow("while the name is asked") << 7 << 45500u;
+    }
+
+    void finishedTimeSurvivesAClose()
+    {
+        QFETCH(int, ticks);
+        QFETCH(uint, saved);
+        TFakeClock clock;
+        uint32_t written = 0;
+        {
+            TGameFlow flow(clock.Source(), true);
+            flow.NewGame(1);
+            clock.Now += 45000;
+            flow.Tick();
+            clock.Now += 400;
+            flow.LastPieceFixed();
+            for (int tick = 0; tick < ticks; ++tick) {
+                clock.Now += 100;
+                flow.Tick();
+            }
+            clock.Now += 50;
+            QVERIFY(flow.Close().Has(A::SaveAndWait));
+            written = flow.PlayedTime();
+        }
+        QCOMPARE(written, saved);
+        clock.Now += 3600000;
+        TGameFlow next(clock.Source(), true);
+        const TFlowOutcome resumed = next.Resumed(1, written, true);
+        QCOMPARE(Names(resumed), QStringLiteral("time,interval,start,repaint"));
+        QCOMPARE(next.Phase(), TFlowPhase::Won);
+        QVERIFY(next.Completed());
+        TFlowOutcome last;
+        for (int tick = 0; tick < 7; ++tick) {
+            clock.Now += 500;
+            last = next.Tick();
+        }
+        QVERIFY(last.Has(A::AskHighScore));
+        QCOMPARE(next.Elapsed(), saved);
+        QCOMPARE(Names(next.HighScoreAnswered(true)), QStringLiteral("saveSettings,discard,table"));
+        QVERIFY(next.Close().Actions == std::vector<TFlowAction> { A::StopTimer });
+    }
+
+    // Every half minute of play the game is written, never while a piece is
+    // in the air; the clock's wrap does no harm.
+    void savedEveryHalfMinute()
+    {
+        TFakeClock clock;
+        clock.Now = 0xFFFFA000u;
+        TGameFlow flow(clock.Source(), true);
+        flow.NewGame(0);
+        clock.Now += 20000;
+        QVERIFY(!flow.Tick().Has(A::Save));
+        clock.Now += 8000; // wrapped
+        QVERIFY(clock.Now < 0x10000u);
+        QVERIFY(!flow.Tick(true).Has(A::Save));
+        QCOMPARE(flow.Elapsed(), 28000u);
+        clock.Now += 1500;
+        QVERIFY(flow.Tick().Has(A::Save));
+        clock.Now += 1500;
+        QVERIFY(!flow.Tick().Has(A::Save));
+    }
+
+    // The picture of the next cut is kept for its geometry only and
+    // forgotten with the source.
+    void nextCutFollowsItsGeometry()
+    {
+        TFakeClock clock;
+        TGameFlow flow(clock.Source(), true);
+        TBoardGeometry large = ClassicGeometry();
+        large.BoxWidth = 750;
+        large.BoxHeight = 600;
+        flow.SetSource(TPictureSource::FromResource(302));
+        QVERIFY(!flow.NextCutFor(large));
+        flow.SetNextCut(large, QImage(750, 564, QImage::Format_RGB32));
+        QVERIFY(flow.NextCutFor(large));
+        QVERIFY(!flow.NextCutFor(ClassicGeometry()));
+        flow.SetSource(TPictureSource::FromResource(303));
+        QVERIFY(!flow.NextCutFor(large));
+        QCOMPARE(flow.Source().ResourceId, 303);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGameFlow)
+#include "test_game_flow.moc"
