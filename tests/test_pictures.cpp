@@ -558,16 +558,16 @@ private slots:
         QVERIFY(sof > 0);
         huge[sof + 5] = huge[sof + 7] = char(0xFD);
         huge[sof + 6] = huge[sof + 8] = char(0xE8);
-        QTest::newRow("missing") << "missing.png" << QByteArray() << "not found";
-        QTest::newRow("folder") << "folder.png" << QByteArray() << "folder";
-        QTest::newRow("empty") << "empty.png" << QByteArray("") << "not a picture";
-        QTest::newRow("text") << "notes.jpg" << QByteArray("These are no pixels.\n") << "not a picture";
-        QTest::newRow("jpeg cut short") << "short.jpg" << jpeg.left(jpeg.size() * 2 / 3) << "cut short";
-        QTest::newRow("jpeg without its end") << "noend.jpg" << jpeg.left(jpeg.size() - 2) << "cut short";
+        QTest::newRow("missing") << "missing.png" << QByteArray() << "找不到檔案";
+        QTest::newRow("folder") << "folder.png" << QByteArray() << "資料夾";
+        QTest::newRow("empty") << "empty.png" << QByteArray("") << "不是遊戲能讀取的圖片格式";
+        QTest::newRow("text") << "notes.jpg" << QByteArray("These are no pixels.\n") << "不是遊戲能讀取的圖片格式";
+        QTest::newRow("jpeg cut short") << "short.jpg" << jpeg.left(jpeg.size() * 2 / 3) << "不完整";
+        QTest::newRow("jpeg without its end") << "noend.jpg" << jpeg.left(jpeg.size() - 2) << "不完整";
         QTest::newRow("png cut short") << "short.png" << png.left(png.size() * 2 / 3) << "short.png";
-        QTest::newRow("bmp cut short") << "short.bmp" << bmp.left(bmp.size() - 100) << "cut short";
-        QTest::newRow("gif cut short") << "short.gif" << TinyGif.left(TinyGif.size() - 4) << "cut short";
-        QTest::newRow("too large even scaled") << "huge.jpg" << huge << "too large";
+        QTest::newRow("bmp cut short") << "short.bmp" << bmp.left(bmp.size() - 100) << "不完整";
+        QTest::newRow("gif cut short") << "short.gif" << TinyGif.left(TinyGif.size() - 4) << "不完整";
+        QTest::newRow("too large even scaled") << "huge.jpg" << huge << "太大";
         // Made only where the plugins are; the rows skip elsewhere.
         const QByteArray webp = QImageWriter::supportedImageFormats().contains("webp")
             ? Encode(PhotoLike(640, 480), "webp", 80) : QByteArray();
@@ -776,7 +776,7 @@ private slots:
         QVERIFY(!PictureDataComplete("bmp", reinterpret_cast<const uchar*>(bmp.constData()), bmp.size()));
         QVERIFY(Files->Write("hostile.bmp", bmp));
         const TOwnPicture own = LoadOwnPicture(Files->Path("hostile.bmp"));
-        QVERIFY2(own.Error.contains("cut short"), qPrintable(own.Error));
+        QVERIFY2(own.Error.contains(QStringLiteral("不完整")), qPrintable(own.Error));
     }
 
     // Only a regular file is opened as a picture: a FIFO or a device named
@@ -820,7 +820,7 @@ private slots:
             QVERIFY(Env->Errors.isEmpty());
             QCOMPARE(form.Board.FBoxBitmap.size(), QSize(499, 376));
             const TOwnPicture own = LoadOwnPicture(name);
-            QVERIFY2(own.Error.contains("not a regular file"), qPrintable(own.Error));
+            QVERIFY2(own.Error.contains(QStringLiteral("不是一般檔案")), qPrintable(own.Error));
             StartGame(form);
             const QImage before = form.Board.FBoxBitmap;
             Infobank::BitmapFileName.clear();

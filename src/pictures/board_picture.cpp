@@ -25,5 +25,5 @@ QImage PictureForBox(const TPictureSource& source, QSize box)
     case TPictureSource::None:
         break;
     }
-    throw EInvalidGraphic(QStringLiteral("No picture"));
+    throw EInvalidGraphic(QStringLiteral("沒有圖片。"));
 }
