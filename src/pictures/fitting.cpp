@@ -2,6 +2,8 @@
 
 #include "platform/errors.h"
 
+#include <QPainter>
+
 namespace {
 
 // The fitting has always been computed in x87 extended precision: the
@@ -126,6 +128,19 @@ QSize FittedSize(int pw, int ph, QSize box)
     return QSize(int(qint64(pw) * bh / ph), int(bh));
 }
 
+QImage OverWhite(const QImage& picture)
+{
+    if (!picture.hasAlphaChannel())
+        return picture.convertToFormat(QImage::Format_RGB32);
+    QImage opaque(picture.size(), QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    QImage source = picture;
+    source.setDevicePixelRatio(1.0); // pixel for pixel, whatever it was marked
+    QPainter p(&opaque);
+    p.drawImage(0, 0, source);
+    return opaque;
+}
+
 QImage FitPicture(const QImage& picture) { return FitPicture(picture, ClassicBox); }
 
 QImage FitPicture(const QImage& picture, QSize box)
@@ -135,7 +150,7 @@ QImage FitPicture(const QImage& picture, QSize box)
         throw EInvalidGraphic(QStringLiteral("圖片太窄，無法使用（%1 × %2 像素）。")
                                   .arg(picture.width())
                                   .arg(picture.height()));
-    QImage source = picture.convertToFormat(QImage::Format_RGB32);
+    QImage source = OverWhite(picture);
     if (source.size() == size)
         return source;
     return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

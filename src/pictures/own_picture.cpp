@@ -288,7 +288,7 @@ TOwnPicture LoadOwnPicture(const QString& fileName, QSize box)
     const QSize asked = reader.scaledSize().isValid() ? reader.scaledSize() : stored;
     const QSize decoded = turned ? asked.transposed() : asked;
     if (scaled)
-        return { image.convertToFormat(QImage::Format_RGB32), {}, decoded };
+        return { OverWhite(image), {}, decoded };
     try {
         return { FitPicture(image, box), {}, decoded };
     } catch (const std::exception&) {
