@@ -12,10 +12,16 @@
 #include "shell/main_form.h"
 #include "store/infobank.h"
 #include "store/input_name.h"
+#include "store/record_dlg.h"
+#include "store/records.h"
+#include "play/view_form.h"
 #include "testsupport.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QAbstractSpinBox>
 #include <QLineEdit>
@@ -312,6 +318,112 @@ private slots:
         const QRect tile = masks->child(0)->rect();
         QCOMPARE(masks->childAt(tile.center().x(), tile.center().y()), masks->child(0));
         dialog.reject();
+    }
+
+    // The board-size box is named for what it chooses; the choice in force
+    // is its value, whichever it is.
+    void boardSizeBoxIsNamedNotAfterItsChoice()
+    {
+        TSetupDialog dialog;
+        QAccessibleInterface* box = Iface(dialog.BoardSizeBox);
+        QCOMPARE(box->role(), QAccessible::ComboBox);
+        for (int i = 0; i < dialog.BoardSizeBox->count(); ++i) {
+            dialog.BoardSizeBox->setCurrentIndex(i);
+            QCOMPARE(box->text(QAccessible::Name), QStringLiteral("拼圖大小"));
+            QCOMPARE(box->text(QAccessible::Value), dialog.BoardSizeBox->itemText(i));
+        }
+        // The list it drops down is still there to be read.
+        QCOMPARE(box->childCount(), 1);
+        QCOMPARE(box->child(0)->object(), static_cast<QObject*>(dialog.BoardSizeBox->view()));
+        QVERIFY(box->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    }
+
+    // Each level's high scores are a table: a row for each place, a name and
+    // its time, under the headings 名稱 and 時間; the time is read with the
+    // name that heads its row.
+    void highScoresAreTables_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("basic") << 0 << QStringLiteral("初學者");
+        QTest::newRow("middle") << 1 << QStringLiteral("中級者");
+        QTest::newRow("advance") << 2 << QStringLiteral("進階者");
+    }
+    void highScoresAreTables()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, title);
+        std::array<QString, 5>* names[] = { &Infobank::BasicRecorder, &Infobank::MiddleRecorder, &Infobank::AdvanceRecorder };
+        std::array<int, 5>* times[] = { &Infobank::BasicRecorderTimer, &Infobank::MiddleRecorderTimer,
+            &Infobank::AdvanceRecorderTimer };
+        for (int i = 0; i < 5; ++i) {
+            (*names[level])[size_t(i)] = QStringLiteral("Player %1").arg(i + 1);
+            (*times[level])[size_t(i)] = 60 * (i + 1) + level;
+        }
+        TRecordDlg dialog;
+        QGroupBox* boxes[] = { dialog.GroupBox1, dialog.GroupBox2, dialog.GroupBox3 };
+        QAccessibleInterface* table = Iface(boxes[level]);
+        QCOMPARE(table->role(), QAccessible::Table);
+        QCOMPARE(table->text(QAccessible::Name), title);
+        QAccessibleTableInterface* grid = table->tableInterface();
+        QVERIFY(grid);
+        QCOMPARE(grid->rowCount(), 5);
+        QCOMPARE(grid->columnCount(), 2);
+        QCOMPARE(grid->columnDescription(0), QStringLiteral("名稱"));
+        QCOMPARE(grid->columnDescription(1), QStringLiteral("時間"));
+        QCOMPARE(table->childCount(), 10);
+        for (int row = 0; row < 5; ++row) {
+            QCOMPARE(grid->rowDescription(row), QStringLiteral("第 %1 名").arg(row + 1));
+            QAccessibleInterface* name = grid->cellAt(row, 0);
+            QAccessibleInterface* time = grid->cellAt(row, 1);
+            QVERIFY(name && time);
+            QCOMPARE(name->text(QAccessible::Name), QStringLiteral("Player %1").arg(row + 1));
+            QCOMPARE(time->text(QAccessible::Name), FormatTime(uint32_t(60 * (row + 1) + level)));
+            QCOMPARE(time->role(), QAccessible::Cell);
+            QCOMPARE(time->parent(), table);
+            QCOMPARE(table->indexOfChild(time), 2 * row + 1);
+            QAccessibleTableCellInterface* cell = time->tableCellInterface();
+            QVERIFY(cell);
+            QCOMPARE(cell->rowIndex(), row);
+            QCOMPARE(cell->columnIndex(), 1);
+            QCOMPARE(cell->table(), table);
+            const QList<QAccessibleInterface*> heading = cell->columnHeaderCells();
+            QCOMPARE(heading.size(), 1);
+            QCOMPARE(heading[0]->text(QAccessible::Name), QStringLiteral("時間"));
+            const QList<QAccessibleInterface*> rowHead = cell->rowHeaderCells();
+            QCOMPARE(rowHead.size(), 1);
+            QCOMPARE(rowHead[0], name);
+        }
+    }
+
+    // The finished-picture window is named by its caption, and no window the
+    // game shows is an unnamed, empty filler.
+    void shownWindowsAreNamed()
+    {
+        Infobank::ShowSourcePicture = true;
+        Infobank::SaveSettings();
+        TMainForm form;
+        TViewForm view(&form);
+        form.AttachViewForm(&view);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY(view.isVisible());
+        QAccessibleInterface* guide = Iface(&view);
+        QCOMPARE(guide->role(), QAccessible::Window);
+        QCOMPARE(guide->text(QAccessible::Name), QStringLiteral("完成圖"));
+        QStringList faults;
+        QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+        for (int i = 0; i < app->childCount(); ++i) {
+            QAccessibleInterface* window = app->child(i);
+            if (!window || window->state().invisible)
+                continue;
+            const QString where = Where(window);
+            if (window->text(QAccessible::Name).trimmed().isEmpty())
+                faults << QStringLiteral("no name: %1").arg(where);
+            if (window->role() == QAccessible::Client && window->childCount() == 0)
+                faults << QStringLiteral("an empty filler: %1").arg(where);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     void coloursAreSaidInWords_data()

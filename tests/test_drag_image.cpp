@@ -216,14 +216,34 @@ private slots:
         QVERIFY(drawn.contains(Square(grabShown.toPoint())));
 
         // Steps of uneven length into the play area, across the splitter.
-        // The target lies right of the board where there is room, so that
-        // the piece is not fixed at its home on the drop.
+        // The target lies right of the board where there is room. Where there
+        // is none (a small screen at scale 2) it lies on the board, and a
+        // piece that happens to lie upright with its home cell under the drop
+        // would be fixed there and snap away from the pointer; the shuffle
+        // follows the clock, so that came about in one run of some fifty.
+        // The drop then goes a cell further, and every run drops the piece
+        // loose where it was let go.
         const QRect playClient(form.PlayPaintBox->mapFrom(form.PlayScrollBox->viewport(), QPoint(0, 0)),
             form.PlayScrollBox->viewport()->size());
+        const QRect room = playClient.adjusted(20, 20, -20, -20);
         const QPoint beside(g.ToLogical(form.Board.FBoardLeft + form.Board.FBoxBitmap.width()) + 40 + grabShown.toPoint().x(),
             40 + grabShown.toPoint().y());
-        const QPoint target = form.PlayPaintBox->mapTo(&form,
-            playClient.adjusted(20, 20, -20, -20).contains(beside) ? beside : playClient.center());
+        const QSize cell(g.ToLogical(form.Board.FPieceWidth), g.ToLogical(form.Board.FPieceHeight));
+        TPieceInfo probe = form.Board.FPieces[size_t(dragged)];
+        const auto fixesAt = [&](QPoint onPlayBox) {
+            const QPoint image = BoardPointAt(g, onPlayBox) - grab;
+            probe.X = image.x();
+            probe.Y = image.y();
+            return FitsHome(form.Board, probe);
+        };
+        QPoint loose(-1, -1);
+        for (const QPoint candidate : {beside, playClient.center(), playClient.center() + QPoint(cell.width(), 0),
+                 playClient.center() - QPoint(cell.width(), 0), playClient.center() + QPoint(0, cell.height()),
+                 playClient.center() - QPoint(0, cell.height())})
+            if (loose.x() < 0 && room.contains(candidate) && !fixesAt(candidate))
+                loose = candidate;
+        QVERIFY2(loose.x() >= 0, "no room on the play area for a loose drop");
+        const QPoint target = form.PlayPaintBox->mapTo(&form, loose);
         const int steps = 14;
         for (int step = 0; step <= steps; ++step) {
             const QPoint pointer = press + (target - press) * step / steps + QPoint(step % 3, -(step % 2));
@@ -288,10 +308,8 @@ private slots:
         QVERIFY(under >= 0);
         const TPieceInfo& dropped = form.Board.FPieces[size_t(under)];
         QCOMPARE(dropped.HomeIndex, home);
-        if (dropped.State == psOnBoard)
-            QCOMPARE(QPoint(dropped.X, dropped.Y), onPlay - grab);
-        else
-            QCOMPARE(dropped.State, psFixed);
+        QCOMPARE(dropped.State, psOnBoard);
+        QCOMPARE(QPoint(dropped.X, dropped.Y), onPlay - grab);
     }
 };
 

@@ -81,13 +81,13 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing") << Path(QStringLiteral("missing.mid")) << QStringLiteral("cannot be found");
-        QTest::newRow("text") << Path(QStringLiteral("text.mid")) << QStringLiteral("not a MIDI file");
-        QTest::newRow("empty file") << Path(QStringLiteral("nothing.mid")) << QStringLiteral("empty");
+        QTest::newRow("missing") << Path(QStringLiteral("missing.mid")) << QStringLiteral("找不到檔案");
+        QTest::newRow("text") << Path(QStringLiteral("text.mid")) << QStringLiteral("不是 MIDI 檔");
+        QTest::newRow("empty file") << Path(QStringLiteral("nothing.mid")) << QStringLiteral("檔案是空的");
         QTest::newRow("cut short") << Path(QStringLiteral("cut.mid")) << QString();
         QTest::newRow("illegal status") << Path(QStringLiteral("garbage.mid")) << QStringLiteral("0xf4");
-        QTest::newRow("format 2") << Path(QStringLiteral("type2.mid")) << QStringLiteral("format 2");
-        QTest::newRow("a folder") << FDir.Folder() << QStringLiteral("cannot be found");
+        QTest::newRow("format 2") << Path(QStringLiteral("type2.mid")) << QStringLiteral("格式 2");
+        QTest::newRow("a folder") << FDir.Folder() << QStringLiteral("找不到檔案");
     }
     void filesThatAreNoTunesFailAtOpen()
     {
@@ -114,8 +114,8 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing") << Path(QStringLiteral("gone/music.mid")) << QStringLiteral("cannot be found");
-        QTest::newRow("format 2") << Path(QStringLiteral("type2.mid")) << QStringLiteral("format 2");
+        QTest::newRow("missing") << Path(QStringLiteral("gone/music.mid")) << QStringLiteral("找不到檔案");
+        QTest::newRow("format 2") << Path(QStringLiteral("type2.mid")) << QStringLiteral("格式 2");
     }
     void aTuneThatCannotOpenGivesOneBoxAtStart()
     {
@@ -321,8 +321,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("head");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("MIDI header") << Tune(4).left(14) << QStringLiteral("too large");
-        QTest::newRow("no MIDI header") << QByteArray("RIFF....WAVEfmt ") << QStringLiteral("not a MIDI file");
+        QTest::newRow("MIDI header") << Tune(4).left(14) << QStringLiteral("檔案太大");
+        QTest::newRow("no MIDI header") << QByteArray("RIFF....WAVEfmt ") << QStringLiteral("不是 MIDI 檔");
     }
     void aHugeFileIsRefusedWithoutReadingIt()
     {

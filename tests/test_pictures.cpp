@@ -543,6 +543,77 @@ private slots:
         QVERIFY(qBlue(own.Picture.pixel(blue)) > 200 && qRed(own.Picture.pixel(blue)) < 60);
     }
 
+    // A picture with transparency is cut as a viewer shows it over white:
+    // the colours a file keeps under transparent pixels never show, and a
+    // fading edge blends into white. Read at its own size and read scaled
+    // (larger than the board), as PNG and, with the plugin, as WebP.
+    void transparentPicturesAreSeenOverWhite_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("png") << QByteArray("png") << QSize(400, 300);
+        QTest::newRow("png read scaled") << QByteArray("png") << QSize(1600, 1200);
+        QTest::newRow("webp") << QByteArray("webp") << QSize(400, 300);
+        QTest::newRow("png with a palette") << QByteArray("png8") << QSize(400, 300);
+    }
+    void transparentPicturesAreSeenOverWhite()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(QSize, size);
+        if (format == "webp")
+            REQUIRE_IMAGE_PLUGIN("webp");
+        // Left half: a transparent background hiding magenta, with an opaque
+        // blue square in it. Right half: black fading from opaque at the
+        // middle to transparent at the right edge.
+        const int w = size.width(), h = size.height();
+        QImage art(size, QImage::Format_ARGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                QRgb c = qRgba(255, 0, 255, 0);
+                if (x < w / 2 && x >= w / 8 && x < w * 3 / 8 && y >= h / 4 && y < h * 3 / 4)
+                    c = qRgba(0, 0, 255, 255);
+                else if (x >= w / 2)
+                    c = qRgba(0, 0, 0, 255 - 255 * (x - w / 2) / (w - w / 2));
+                art.setPixel(x, y, c);
+            }
+        QImage written = art;
+        const bool palette = format == "png8";
+        if (palette) {
+            // One transparent colour in a palette: the fade cannot be kept.
+            format = "png";
+            written = art.convertToFormat(QImage::Format_Indexed8,
+                { qRgba(255, 0, 255, 0), qRgba(0, 0, 255, 255), qRgba(0, 0, 0, 255) }, Qt::ThresholdDither);
+        }
+        const QString name = QStringLiteral("transparent-%1x%2%3.%4").arg(w).arg(h).arg(palette ? "-palette" : "").arg(QString::fromLatin1(format));
+        QVERIFY(Files->Write(name, Encode(written, format, 100)));
+        const TOwnPicture own = LoadOwnPicture(Files->Path(name));
+        QVERIFY2(own.Ok(), qPrintable(own.Error));
+        const QImage& cut = own.Picture;
+        QCOMPARE(cut.format(), QImage::Format_RGB32);
+        const qreal k = qreal(cut.width()) / w;
+        auto at = [&](qreal x, qreal y) { return cut.pixel(qMin(int(x * k), cut.width() - 1), qMin(int(y * k), cut.height() - 1)); };
+        auto near = [](QRgb a, QRgb b, int tolerance) {
+            return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
+                && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+        };
+        const int lossy = format == "webp" ? 12 : 2;
+        // The background and the corner: white, no magenta, no black.
+        for (const QPointF p : { QPointF(2, 2), QPointF(w / 16.0, h / 2.0), QPointF(2, h - 3.0) })
+            QVERIFY2(near(at(p.x(), p.y()), qRgb(255, 255, 255), lossy),
+                qPrintable(QStringLiteral("(%1, %2) is #%3").arg(p.x()).arg(p.y()).arg(at(p.x(), p.y()), 6, 16)));
+        QVERIFY(near(at(w / 4.0, h / 2.0), qRgb(0, 0, 255), lossy));
+        if (palette)
+            return;
+        // The fade: black at the middle, grey half way, white at the edge.
+        QVERIFY(near(at(w / 2.0 + 2, h / 2.0), qRgb(0, 0, 0), lossy + 4));
+        const QRgb half = at(w * 3 / 4.0, h / 2.0);
+        QVERIFY2(near(half, qRgb(128, 128, 128), lossy + 6), qPrintable(QString::number(half, 16)));
+        QVERIFY(near(at(w - 1.0, h / 2.0), qRgb(255, 255, 255), lossy + 4));
+        // The same picture given as an image fits to the same colours.
+        if (format == "png" && size == QSize(400, 300))
+            QCOMPARE(FitPicture(art), cut);
+    }
+
     void unreadableFilesAreRefused_data()
     {
         QTest::addColumn<QString>("name");
@@ -558,16 +629,16 @@ private slots:
         QVERIFY(sof > 0);
         huge[sof + 5] = huge[sof + 7] = char(0xFD);
         huge[sof + 6] = huge[sof + 8] = char(0xE8);
-        QTest::newRow("missing") << "missing.png" << QByteArray() << "not found";
-        QTest::newRow("folder") << "folder.png" << QByteArray() << "folder";
-        QTest::newRow("empty") << "empty.png" << QByteArray("") << "not a picture";
-        QTest::newRow("text") << "notes.jpg" << QByteArray("These are no pixels.\n") << "not a picture";
-        QTest::newRow("jpeg cut short") << "short.jpg" << jpeg.left(jpeg.size() * 2 / 3) << "cut short";
-        QTest::newRow("jpeg without its end") << "noend.jpg" << jpeg.left(jpeg.size() - 2) << "cut short";
+        QTest::newRow("missing") << "missing.png" << QByteArray() << "找不到檔案";
+        QTest::newRow("folder") << "folder.png" << QByteArray() << "資料夾";
+        QTest::newRow("empty") << "empty.png" << QByteArray("") << "不是遊戲能讀取的圖片格式";
+        QTest::newRow("text") << "notes.jpg" << QByteArray("These are no pixels.\n") << "不是遊戲能讀取的圖片格式";
+        QTest::newRow("jpeg cut short") << "short.jpg" << jpeg.left(jpeg.size() * 2 / 3) << "不完整";
+        QTest::newRow("jpeg without its end") << "noend.jpg" << jpeg.left(jpeg.size() - 2) << "不完整";
         QTest::newRow("png cut short") << "short.png" << png.left(png.size() * 2 / 3) << "short.png";
-        QTest::newRow("bmp cut short") << "short.bmp" << bmp.left(bmp.size() - 100) << "cut short";
-        QTest::newRow("gif cut short") << "short.gif" << TinyGif.left(TinyGif.size() - 4) << "cut short";
-        QTest::newRow("too large even scaled") << "huge.jpg" << huge << "too large";
+        QTest::newRow("bmp cut short") << "short.bmp" << bmp.left(bmp.size() - 100) << "不完整";
+        QTest::newRow("gif cut short") << "short.gif" << TinyGif.left(TinyGif.size() - 4) << "不完整";
+        QTest::newRow("too large even scaled") << "huge.jpg" << huge << "太大";
         // Made only where the plugins are; the rows skip elsewhere.
         const QByteArray webp = QImageWriter::supportedImageFormats().contains("webp")
             ? Encode(PhotoLike(640, 480), "webp", 80) : QByteArray();
@@ -776,7 +847,7 @@ private slots:
         QVERIFY(!PictureDataComplete("bmp", reinterpret_cast<const uchar*>(bmp.constData()), bmp.size()));
         QVERIFY(Files->Write("hostile.bmp", bmp));
         const TOwnPicture own = LoadOwnPicture(Files->Path("hostile.bmp"));
-        QVERIFY2(own.Error.contains("cut short"), qPrintable(own.Error));
+        QVERIFY2(own.Error.contains(QStringLiteral("不完整")), qPrintable(own.Error));
     }
 
     // Only a regular file is opened as a picture: a FIFO or a device named
@@ -820,7 +891,7 @@ private slots:
             QVERIFY(Env->Errors.isEmpty());
             QCOMPARE(form.Board.FBoxBitmap.size(), QSize(499, 376));
             const TOwnPicture own = LoadOwnPicture(name);
-            QVERIFY2(own.Error.contains("not a regular file"), qPrintable(own.Error));
+            QVERIFY2(own.Error.contains(QStringLiteral("不是一般檔案")), qPrintable(own.Error));
             StartGame(form);
             const QImage before = form.Board.FBoxBitmap;
             Infobank::BitmapFileName.clear();

@@ -21,7 +21,7 @@ QSet<TMediaPlayer*> Players;
 
 QString OpenError(const QString& file, const QString& reason)
 {
-    return QStringLiteral("Cannot open the music file \"%1\": %2.").arg(file, reason);
+    return QStringLiteral("無法開啟音樂檔「%1」：%2。").arg(file, reason);
 }
 
 void SayOnce(bool& said, const QByteArray& line)
@@ -59,17 +59,17 @@ TMediaPlayer::~TMediaPlayer()
     Players.remove(this);
 }
 
-QString TMediaPlayer::NoFileOpenText() { return QStringLiteral("No music device is open."); }
+QString TMediaPlayer::NoFileOpenText() { return QStringLiteral("沒有開啟的音樂裝置。"); }
 
 void TMediaPlayer::Open()
 {
     Close();
     const QString name = FileName;
     if (name.isEmpty())
-        throw EMCIDeviceError(OpenError(name, QStringLiteral("no file name is given")));
+        throw EMCIDeviceError(OpenError(name, QStringLiteral("沒有指定檔案")));
     QFile file(name);
     if (!QFileInfo(name).isFile())
-        throw EMCIDeviceError(OpenError(name, QStringLiteral("the file cannot be found")));
+        throw EMCIDeviceError(OpenError(name, QStringLiteral("找不到檔案")));
     if (!file.open(QIODevice::ReadOnly))
         throw EMCIDeviceError(OpenError(name, file.errorString()));
     // The first bytes and the size decide before the rest is read: a huge
@@ -99,7 +99,7 @@ void TMediaPlayer::Open()
         FSilent = true;
     } else if (!LoadTune()) {
         Close();
-        throw EMCIDeviceError(OpenError(name, QStringLiteral("the synthesizer does not take it")));
+        throw EMCIDeviceError(OpenError(name, QStringLiteral("合成器無法載入這首曲子")));
     }
 }
 

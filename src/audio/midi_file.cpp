@@ -32,7 +32,7 @@ bool ReadTrack(const uchar* p, const uchar* end, int trackNo, std::map<uint64_t,
     uint64_t tick = 0;
     uchar running = 0;
     auto cut = [&] {
-        reason = QStringLiteral("track %1 is cut short").arg(trackNo);
+        reason = QStringLiteral("第 %1 軌不完整").arg(trackNo);
         return false;
     };
     while (p < end) {
@@ -47,7 +47,7 @@ bool ReadTrack(const uchar* p, const uchar* end, int trackNo, std::map<uint64_t,
             ++p;
         } else {
             if (!running) {
-                reason = QStringLiteral("track %1 has data without a status byte").arg(trackNo);
+                reason = QStringLiteral("第 %1 軌有缺少狀態位元組的資料").arg(trackNo);
                 return false;
             }
             status = running;
@@ -60,7 +60,7 @@ bool ReadTrack(const uchar* p, const uchar* end, int trackNo, std::map<uint64_t,
                 return cut();
             for (int i = 0; i < size; ++i)
                 if (p[i] & 0x80) {
-                    reason = QStringLiteral("track %1 has a broken channel message").arg(trackNo);
+                    reason = QStringLiteral("第 %1 軌有損壞的頻道訊息").arg(trackNo);
                     return false;
                 }
             if ((status & 0xF0) == 0x90 && p[1] != 0)
@@ -89,7 +89,7 @@ bool ReadTrack(const uchar* p, const uchar* end, int trackNo, std::map<uint64_t,
             if (type == 0x2F)
                 break; // end of track; anything after it is never read
         } else {
-            reason = QStringLiteral("track %1 holds the status byte 0x%2, which has no place in a MIDI file")
+            reason = QStringLiteral("第 %1 軌含有 MIDI 檔不該有的狀態位元組 0x%2")
                          .arg(trackNo)
                          .arg(int(status), 2, 16, QLatin1Char('0'));
             return false;
@@ -104,42 +104,42 @@ bool ReadTrack(const uchar* p, const uchar* end, int trackNo, std::map<uint64_t,
 bool CheckMidiHeader(const QByteArray& head, qint64 fileSize, QString& reason)
 {
     if (fileSize <= 0 || head.isEmpty()) {
-        reason = QStringLiteral("the file is empty");
+        reason = QStringLiteral("檔案是空的");
         return false;
     }
     const auto* begin = reinterpret_cast<const uchar*>(head.constData());
     if (head.size() < 14 || fileSize < 14 || !head.startsWith("MThd")) {
-        reason = QStringLiteral("the file is not a MIDI file");
+        reason = QStringLiteral("不是 MIDI 檔");
         return false;
     }
     const uint32_t headerLength = Be32(begin + 4);
     if (headerLength < 6 || qint64(headerLength) > fileSize - 8) {
-        reason = QStringLiteral("the MIDI header is damaged");
+        reason = QStringLiteral("MIDI 檔頭已損壞");
         return false;
     }
     const int format = Be16(begin + 8);
     const int tracks = Be16(begin + 10);
     const uint16_t division = Be16(begin + 12);
     if (format > 2) {
-        reason = QStringLiteral("the MIDI format %1 is unknown").arg(format);
+        reason = QStringLiteral("不認得的 MIDI 格式 %1").arg(format);
         return false;
     }
     if (format == 2) {
         // Independent sequences, one after another: the synthesizer plays
         // formats 0 and 1 only.
-        reason = QStringLiteral("MIDI files of format 2 cannot be played");
+        reason = QStringLiteral("無法播放格式 2 的 MIDI 檔");
         return false;
     }
     if (tracks == 0) {
-        reason = QStringLiteral("the file holds no tracks");
+        reason = QStringLiteral("檔案裡沒有音軌");
         return false;
     }
     if (division == 0) {
-        reason = QStringLiteral("the MIDI header is damaged");
+        reason = QStringLiteral("MIDI 檔頭已損壞");
         return false;
     }
     if (fileSize > MaxMidiFileBytes) {
-        reason = QStringLiteral("the file is too large for a MIDI tune (%1 MB; a tune may have at most %2 MB)")
+        reason = QStringLiteral("檔案太大，不會是 MIDI 曲子（%1 MB；曲子最多 %2 MB）")
                      .arg((fileSize + 1024 * 1024 - 1) / (1024 * 1024))
                      .arg(MaxMidiFileBytes / (1024 * 1024));
         return false;
@@ -166,12 +166,12 @@ bool CheckMidiFile(const QByteArray& data, TMidiFileInfo& info, QString& reason)
     const uchar* p = begin + 8 + headerLength;
     while (found < tracks) {
         if (end - p < 8) {
-            reason = QStringLiteral("the file ends after %1 of its %2 tracks").arg(found).arg(tracks);
+            reason = QStringLiteral("檔案應有 %2 軌，卻在第 %1 軌後就結束了").arg(found).arg(tracks);
             return false;
         }
         const uint32_t length = Be32(p + 4);
         if (length > uint32_t(end - p - 8)) {
-            reason = QStringLiteral("a chunk runs past the end of the file");
+            reason = QStringLiteral("有一個區塊超出檔案結尾");
             return false;
         }
         const bool isTrack = std::equal(p, p + 4, "MTrk");

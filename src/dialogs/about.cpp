@@ -22,7 +22,17 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner)
     ProgramIcon = new QLabel(Panel1);
     ProgramIcon->setGeometry(8, 8, 65, 57);
     ProgramIcon->setAlignment(Qt::AlignCenter);
-    ProgramIcon->setPixmap(QPixmap::fromImage(ProgramIconImage()).scaled(57, 57, Qt::KeepAspectRatio));
+    // The sixteen-colour picture stretched, as it always was; on a scaled
+    // screen the same drawing is made at the screen's own pixels instead of
+    // blowing up its 32 x 32 pixels.
+    const qreal ratio = devicePixelRatioF();
+    if (ratio > 1.0) {
+        QImage art = ProgramIconPicture(qRound(57 * ratio));
+        art.setDevicePixelRatio(ratio);
+        ProgramIcon->setPixmap(QPixmap::fromImage(art));
+    } else {
+        ProgramIcon->setPixmap(QPixmap::fromImage(ProgramIconImage()).scaled(57, 57, Qt::KeepAspectRatio));
+    }
     SetAccessibleText(ProgramIcon, QStringLiteral("Pelmora 圖示"));
     ProductName = new QLabel(QStringLiteral("Pelmora"), Panel1);
     ProductName->move(88, 16);

@@ -136,7 +136,7 @@ TSetupDialog::TSetupDialog(QWidget* owner) : QDialog(owner)
     BoardSizeBox->setGeometry(316, 4, 129, 22);
     BoardSizeBox->addItems({ QStringLiteral("500 × 400 (標準)"), QStringLiteral("750 × 600"),
         QStringLiteral("1000 × 800"), QStringLiteral("配合視窗大小") });
-    BoardSizeBox->setAccessibleName(QStringLiteral("拼圖大小"));
+    NameChoiceBox(BoardSizeBox, QStringLiteral("拼圖大小"));
     BoardSizeBox->setFocusPolicy(Qt::StrongFocus);
     BoardSizeLabel->setBuddy(BoardSizeBox);
     MaskScrollBox = new QScrollArea(this);
@@ -467,10 +467,16 @@ void TSetupDialog::MaskViewPaintPaint(QPainter& canvas, const QRect& clip)
         if (!tile.intersects(clip))
             continue;
         const bool chosen = i == FMaskModal;
-        QImage off = NewBitmap(h, h, chosen ? 0xFF000080u : clWhitePixel);
-        const QImage mask = MaskTile(i, h - 2);
+        // Made at the screen's own pixels, so that a scaled screen shows the
+        // shape sharp, not a small tile blown up.
+        const qreal ratio = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
+        const int side = qRound(h * ratio);
+        const int rim = std::max(qRound(ratio), 1);
+        QImage off = NewBitmap(side, side, chosen ? 0xFF000080u : clWhitePixel);
+        const QImage mask = MaskTile(i, side - 2 * rim);
         // The chosen set: white over navy; the others: black over white.
-        DrawBitmap(off, 1, 1, mask, chosen ? TCopyMode::Or : TCopyMode::Clear);
+        DrawBitmap(off, rim, rim, mask, chosen ? TCopyMode::Or : TCopyMode::Clear);
+        off.setDevicePixelRatio(qreal(side) / h);
         canvas.drawImage(tile.topLeft(), off);
     }
     // The keyboard's tile, ringed in the gaps beside it.

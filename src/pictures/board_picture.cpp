@@ -26,7 +26,7 @@ QImage PictureForBox(const TPictureSource& source, QSize box)
     case TPictureSource::None:
         break;
     }
-    throw EInvalidGraphic(QStringLiteral("No picture"));
+    throw EInvalidGraphic(QStringLiteral("沒有圖片。"));
 }
 
 bool SamePicture(const QImage& a, const QImage& b)

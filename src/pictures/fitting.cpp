@@ -2,6 +2,8 @@
 
 #include "platform/errors.h"
 
+#include <QPainter>
+
 namespace {
 
 // The fitting has always been computed in x87 extended precision: the
@@ -102,7 +104,7 @@ int TruncatedQuotient(int n, const TBinary& s)
 QSize FittedSize(int pw, int ph)
 {
     if (pw <= 0 || ph <= 0)
-        throw EInvalidGraphic(QStringLiteral("The picture has no pixels (%1 x %2)").arg(pw).arg(ph));
+        throw EInvalidGraphic(QStringLiteral("圖片沒有像素（%1 × %2）。").arg(pw).arg(ph));
     const TBinary byWidth = ScaleFactor(pw, OneFiveHundredth);
     const TBinary byHeight = ScaleFactor(ph, OneFourHundredth);
     const TBinary& scale = NotLess(byWidth, byHeight) ? byWidth : byHeight;
@@ -116,14 +118,27 @@ QSize FittedSize(int pw, int ph, QSize box)
     if (box == ClassicBox)
         return FittedSize(pw, ph);
     if (pw <= 0 || ph <= 0)
-        throw EInvalidGraphic(QStringLiteral("The picture has no pixels (%1 x %2)").arg(pw).arg(ph));
+        throw EInvalidGraphic(QStringLiteral("圖片沒有像素（%1 × %2）。").arg(pw).arg(ph));
     if (box.width() <= 0 || box.height() <= 0)
-        throw EInvalidGraphic(QStringLiteral("The board has no pixels (%1 x %2)").arg(box.width()).arg(box.height()));
+        throw EInvalidGraphic(QStringLiteral("拼圖板沒有像素（%1 × %2）。").arg(box.width()).arg(box.height()));
     // pw / bw against ph / bh, compared crosswise: below 2^31 * 2^31, exact.
     const qint64 bw = box.width(), bh = box.height();
     if (qint64(pw) * bh >= qint64(ph) * bw)
         return QSize(int(bw), int(qint64(ph) * bw / pw));
     return QSize(int(qint64(pw) * bh / ph), int(bh));
+}
+
+QImage OverWhite(const QImage& picture)
+{
+    if (!picture.hasAlphaChannel())
+        return picture.convertToFormat(QImage::Format_RGB32);
+    QImage opaque(picture.size(), QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    QImage source = picture;
+    source.setDevicePixelRatio(1.0); // pixel for pixel, whatever it was marked
+    QPainter p(&opaque);
+    p.drawImage(0, 0, source);
+    return opaque;
 }
 
 QImage FitPicture(const QImage& picture) { return FitPicture(picture, ClassicBox); }
@@ -132,10 +147,10 @@ QImage FitPicture(const QImage& picture, QSize box)
 {
     const QSize size = FittedSize(picture.width(), picture.height(), box);
     if (size.width() <= 0 || size.height() <= 0)
-        throw EInvalidGraphic(QStringLiteral("The picture is too narrow to be used (%1 x %2)")
+        throw EInvalidGraphic(QStringLiteral("圖片太窄，無法使用（%1 × %2 像素）。")
                                   .arg(picture.width())
                                   .arg(picture.height()));
-    QImage source = picture.convertToFormat(QImage::Format_RGB32);
+    QImage source = OverWhite(picture);
     if (source.size() == size)
         return source;
     return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -22,6 +22,11 @@ inline constexpr QSize ClassicBox(500, 400);
 // without pixels.
 QSize FittedSize(int pw, int ph, QSize box);
 
+// The picture as an image viewer shows it over white, 32 bits per pixel
+// without alpha: a transparent background or a fading edge comes out white
+// or blended with white, never in the colours the file hides under it.
+QImage OverWhite(const QImage& picture);
+
 // The picture stretched to its fitted size, 32 bits per pixel; in the
 // classic box, or in the given one. In any other box than the classic one a
 // fitted picture fits to its own size again; the classic sizes do not (499 x

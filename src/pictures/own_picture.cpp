@@ -226,18 +226,18 @@ TOwnPicture LoadOwnPicture(const QString& fileName, QSize box)
 {
     const QString shown = QDir::toNativeSeparators(fileName);
     auto fail = [&shown](const QString& why) {
-        return TOwnPicture { {}, QStringLiteral("Cannot use picture \"%1\": %2").arg(shown, why), {} };
+        return TOwnPicture { {}, QStringLiteral("無法使用圖片「%1」：%2。").arg(shown, why), {} };
     };
     if (fileName.isEmpty())
-        return { {}, QStringLiteral("No picture file named"), {} };
+        return { {}, QStringLiteral("沒有指定圖片檔。"), {} };
     const QFileInfo info(fileName);
     if (!info.exists())
-        return fail(QStringLiteral("file not found"));
+        return fail(QStringLiteral("找不到檔案"));
     if (info.isDir())
-        return fail(QStringLiteral("it is a folder, not a file"));
+        return fail(QStringLiteral("這是資料夾，不是檔案"));
     // Opening a FIFO or a device would wait for a writer that never comes.
     if (!info.isFile())
-        return fail(QStringLiteral("it is not a regular file"));
+        return fail(QStringLiteral("不是一般檔案"));
 
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -246,7 +246,7 @@ TOwnPicture LoadOwnPicture(const QString& fileName, QSize box)
     reader.setAutoTransform(true);
     const QByteArray format = reader.format();
     if (format.isEmpty() || !reader.canRead())
-        return fail(QStringLiteral("not a picture in a format the game can read"));
+        return fail(QStringLiteral("不是遊戲能讀取的圖片格式"));
 
     // Checked on the mapped file, so even a large one is not copied.
     const qint64 length = file.size();
@@ -254,7 +254,7 @@ TOwnPicture LoadOwnPicture(const QString& fileName, QSize box)
         const bool complete = PictureDataComplete(format, bytes, length);
         file.unmap(const_cast<uchar*>(bytes));
         if (!complete)
-            return fail(QStringLiteral("the file is cut short"));
+            return fail(QStringLiteral("檔案不完整，圖片被截斷了"));
     }
 
     const TAllocationLimit limit(DecodeLimitMB);
@@ -268,7 +268,7 @@ TOwnPicture LoadOwnPicture(const QString& fileName, QSize box)
         } catch (const std::exception&) {
         }
         if (fitted.width() <= 0 || fitted.height() <= 0)
-            return fail(QStringLiteral("%1 x %2 pixels is too narrow to be used").arg(upright.width()).arg(upright.height()));
+            return fail(QStringLiteral("%1 × %2 像素太窄，無法使用").arg(upright.width()).arg(upright.height()));
     }
     // Only pictures larger than the board are decoded scaled; the rest take
     // the same road as every other picture, pixel for pixel.
@@ -281,17 +281,17 @@ TOwnPicture LoadOwnPicture(const QString& fileName, QSize box)
     if (image.isNull()) {
         const qint64 bytes = qint64(stored.width()) * stored.height() * 4;
         if (stored.isValid() && bytes > qint64(DecodeLimitMB) * 1024 * 1024)
-            return fail(QStringLiteral("%1 x %2 pixels is too large to be read").arg(upright.width()).arg(upright.height()));
+            return fail(QStringLiteral("%1 × %2 像素太大，無法讀取").arg(upright.width()).arg(upright.height()));
         return fail(reader.errorString());
     }
     // What the reader was asked for, upright: a large photo never more.
     const QSize asked = reader.scaledSize().isValid() ? reader.scaledSize() : stored;
     const QSize decoded = turned ? asked.transposed() : asked;
     if (scaled)
-        return { image.convertToFormat(QImage::Format_RGB32), {}, decoded };
+        return { OverWhite(image), {}, decoded };
     try {
         return { FitPicture(image, box), {}, decoded };
     } catch (const std::exception&) {
-        return fail(QStringLiteral("%1 x %2 pixels is too narrow to be used").arg(image.width()).arg(image.height()));
+        return fail(QStringLiteral("%1 × %2 像素太窄，無法使用").arg(image.width()).arg(image.height()));
     }
 }

@@ -44,7 +44,7 @@ QImage LargeSampleArt(int id) { return LargeArt(QString::number(id)); }
 QImage SamplePicture(int id, QSize box)
 {
     if (id < FirstSampleId || id >= FirstSampleId + SampleCount)
-        throw EInvalidGraphic(QStringLiteral("There is no sample picture %1").arg(id));
+        throw EInvalidGraphic(QStringLiteral("沒有編號 %1 的範例圖片。").arg(id));
     const QImage classic = LoadBitmapResource(id);
     const QSize fitted = FittedSize(classic.width(), classic.height(), box);
     // The classic box keeps the look it always had, whatever the bitmaps.

@@ -6,8 +6,10 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QColor>
+#include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QVariant>
@@ -18,6 +20,8 @@ namespace {
 
 const char StayDownProperty[] = "quiltraStayDown";
 const char ReadingCaptionProperty[] = "quiltraReadingCaption";
+const char ChoiceBoxProperty[] = "quiltraChoiceBox";
+const char WindowProperty[] = "quiltraWindow";
 
 // ---- Buttons that stay down ------------------------------------------------
 
@@ -287,6 +291,260 @@ QAccessible::State TChoiceAccessible::state() const
     return s;
 }
 
+// ---- A window of its own ---------------------------------------------------
+
+class TWindowAccessible : public QAccessibleWidget {
+public:
+    explicit TWindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+};
+
+// ---- A named drop-down list ------------------------------------------------
+
+class TChoiceBoxAccessible : public QAccessibleWidget {
+public:
+    explicit TChoiceBoxAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QComboBox* Box() const { return static_cast<QComboBox*>(object()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return Box()->accessibleName();
+        if (t == QAccessible::Value)
+            return Box()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+
+    // The list it drops down, as Qt's own drop-down list has it.
+    int childCount() const override { return Box()->view() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 && Box()->view() ? QAccessible::queryAccessibleInterface(Box()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return Box()->view() && child && child->object() == Box()->view() ? 0 : -1;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = Box()->view() && Box()->view()->isVisible();
+        s.collapsed = !s.expanded;
+        return s;
+    }
+
+    QStringList actionNames() const override { return { showMenuAction(), pressAction() }; }
+    void doAction(const QString& action) override
+    {
+        if (action != showMenuAction() && action != pressAction())
+            return;
+        if (Box()->view() && Box()->view()->isVisible())
+            Box()->hidePopup();
+        else
+            Box()->showPopup();
+    }
+};
+
+// ---- Rows of labels read as a table ----------------------------------------
+
+class TTableSource : public QObject {
+public:
+    TTableSource(QObject* owner, const QList<QWidget*>& headers, const QStringList& rowNames,
+        const QList<QList<QLabel*>>& cells)
+        : QObject(owner), RowNames(rowNames)
+    {
+        for (QWidget* h : headers)
+            Headers.append(h);
+        for (const QList<QLabel*>& row : cells) {
+            QList<QPointer<QLabel>> kept;
+            for (QLabel* cell : row)
+                kept.append(cell);
+            Cells.append(kept);
+        }
+    }
+    QList<QPointer<QWidget>> Headers;
+    QStringList RowNames;
+    QList<QList<QPointer<QLabel>>> Cells;
+
+    int Columns() const { return Cells.isEmpty() ? 0 : int(Cells.first().size()); }
+    QLabel* Cell(int row, int column) const
+    {
+        if (row < 0 || row >= Cells.size() || column < 0 || column >= Cells[row].size())
+            return nullptr;
+        return Cells[row][column];
+    }
+    bool Find(const QObject* label, int* row, int* column) const
+    {
+        for (int r = 0; r < Cells.size(); ++r)
+            for (int c = 0; c < Cells[r].size(); ++c)
+                if (Cells[r][c] == label) {
+                    *row = r;
+                    *column = c;
+                    return true;
+                }
+        return false;
+    }
+};
+
+TTableSource* TableSourceOf(const QObject* widget)
+{
+    if (!widget)
+        return nullptr;
+    for (QObject* child : widget->children())
+        if (auto* source = dynamic_cast<TTableSource*>(child))
+            return source;
+    return nullptr;
+}
+
+// The table a label is a cell of.
+QWidget* TableOfCell(const QObject* label)
+{
+    int row = 0, column = 0;
+    for (QObject* up = label ? label->parent() : nullptr; up; up = up->parent())
+        if (const TTableSource* source = TableSourceOf(up); source && source->Find(label, &row, &column))
+            return static_cast<QWidget*>(up);
+    return nullptr;
+}
+
+class TTableAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+public:
+    explicit TTableAccessible(QWidget* table) : QAccessibleWidget(table, QAccessible::Table) {}
+
+    TTableSource* Source() const { return TableSourceOf(object()); }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    // The cells, row by row; the rest of the box (medals) is decoration.
+    int childCount() const override { return rowCount() * columnCount(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const int columns = columnCount();
+        return columns > 0 && index >= 0 ? cellAt(index / columns, index % columns) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        int row = 0, column = 0;
+        const TTableSource* source = Source();
+        if (!source || !child || !source->Find(child->object(), &row, &column))
+            return -1;
+        return row * columnCount() + column;
+    }
+
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override
+    {
+        const TTableSource* source = Source();
+        QLabel* cell = source ? source->Cell(row, column) : nullptr;
+        return cell ? QAccessible::queryAccessibleInterface(cell) : nullptr;
+    }
+    int selectedCellCount() const override { return 0; }
+    QList<QAccessibleInterface*> selectedCells() const override { return {}; }
+    QString columnDescription(int column) const override
+    {
+        const TTableSource* source = Source();
+        if (!source || column < 0 || column >= source->Headers.size() || !source->Headers[column])
+            return QString();
+        QAccessibleInterface* header = QAccessible::queryAccessibleInterface(source->Headers[column]);
+        return header ? header->text(QAccessible::Name) : QString();
+    }
+    QString rowDescription(int row) const override
+    {
+        const TTableSource* source = Source();
+        return source && row >= 0 && row < source->RowNames.size() ? source->RowNames[row] : QString();
+    }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return 0; }
+    int columnCount() const override { return Source() ? Source()->Columns() : 0; }
+    int rowCount() const override { return Source() ? int(Source()->Cells.size()) : 0; }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override { return {}; }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int) const override { return false; }
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent*) override {}
+};
+
+class TCellAccessible : public QAccessibleWidget, public QAccessibleTableCellInterface {
+public:
+    explicit TCellAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::Cell) {}
+
+    QLabel* Label() const { return static_cast<QLabel*>(object()); }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TableCellInterface)
+            return static_cast<QAccessibleTableCellInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && Label()->accessibleName().isEmpty())
+            return Label()->text();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessibleInterface* parent() const override { return table(); }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        return s;
+    }
+
+    bool isSelected() const override { return false; }
+    QList<QAccessibleInterface*> columnHeaderCells() const override
+    {
+        const TTableSource* source = TableSourceOf(TableOfCell(object()));
+        int row = 0, column = 0;
+        if (!source || !source->Find(object(), &row, &column) || column >= source->Headers.size()
+            || !source->Headers[column])
+            return {};
+        return { QAccessible::queryAccessibleInterface(source->Headers[column]) };
+    }
+    // The first cell of a row heads the others: a time is read with its name.
+    QList<QAccessibleInterface*> rowHeaderCells() const override
+    {
+        const TTableSource* source = TableSourceOf(TableOfCell(object()));
+        int row = 0, column = 0;
+        if (!source || !source->Find(object(), &row, &column) || column == 0)
+            return {};
+        QLabel* first = source->Cell(row, 0);
+        return first ? QList<QAccessibleInterface*> { QAccessible::queryAccessibleInterface(first) }
+                     : QList<QAccessibleInterface*>();
+    }
+    int columnIndex() const override { return Index().second; }
+    int rowIndex() const override { return Index().first; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override
+    {
+        QWidget* t = TableOfCell(object());
+        return t ? QAccessible::queryAccessibleInterface(t) : nullptr;
+    }
+
+private:
+    std::pair<int, int> Index() const
+    {
+        int row = -1, column = -1;
+        if (const TTableSource* source = TableSourceOf(TableOfCell(object())))
+            source->Find(object(), &row, &column);
+        return { row, column };
+    }
+};
+
 // ---- The factory -----------------------------------------------------------
 
 QAccessibleInterface* GameInterface(const QString& className, QObject* object)
@@ -303,6 +561,15 @@ QAccessibleInterface* GameInterface(const QString& className, QObject* object)
     if (object->property(ReadingCaptionProperty).isValid())
         if (auto* label = qobject_cast<QLabel*>(object))
             return new TReadingAccessible(label);
+    if (object->property(WindowProperty).toBool())
+        return new TWindowAccessible(static_cast<QWidget*>(object));
+    if (object->property(ChoiceBoxProperty).toBool())
+        if (auto* box = qobject_cast<QComboBox*>(object))
+            return new TChoiceBoxAccessible(box);
+    if (TableSourceOf(object))
+        return new TTableAccessible(static_cast<QWidget*>(object));
+    if (auto* label = qobject_cast<QLabel*>(object); label && TableOfCell(label))
+        return new TCellAccessible(label);
     return nullptr;
 }
 
@@ -314,7 +581,9 @@ void DropForeignInterface(QObject* object)
 {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
     if (!iface || dynamic_cast<TStayDownAccessible*>(iface) || dynamic_cast<TGaugeAccessible*>(iface)
-        || dynamic_cast<TReadingAccessible*>(iface) || dynamic_cast<TSurfaceAccessible*>(iface))
+        || dynamic_cast<TReadingAccessible*>(iface) || dynamic_cast<TSurfaceAccessible*>(iface)
+        || dynamic_cast<TChoiceBoxAccessible*>(iface) || dynamic_cast<TWindowAccessible*>(iface) || dynamic_cast<TTableAccessible*>(iface)
+        || dynamic_cast<TCellAccessible*>(iface))
         return;
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
@@ -362,6 +631,30 @@ void SetAccessibleChoices(QWidget* widget, std::function<TAccessibleChoices()> c
     delete ChoicesSourceOf(widget);
     new TChoicesSource(widget, std::move(choices));
     MakeAccessibleAsOurs(widget);
+}
+
+void MarkAsWindow(QWidget* window)
+{
+    window->setProperty(WindowProperty, true);
+    MakeAccessibleAsOurs(window);
+}
+
+void NameChoiceBox(QComboBox* box, const QString& name)
+{
+    box->setProperty(ChoiceBoxProperty, true);
+    SetAccessibleText(box, name);
+    MakeAccessibleAsOurs(box);
+}
+
+void SetAccessibleTable(QWidget* table, const QList<QWidget*>& columnHeaders, const QStringList& rowNames,
+    const QList<QList<QLabel*>>& cells)
+{
+    delete TableSourceOf(table);
+    new TTableSource(table, columnHeaders, rowNames, cells);
+    MakeAccessibleAsOurs(table);
+    for (const QList<QLabel*>& row : cells)
+        for (QLabel* cell : row)
+            MakeAccessibleAsOurs(cell);
 }
 
 void NotifyChoicesChanged(QWidget* widget)

@@ -14,6 +14,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QComboBox;
 class QLabel;
 class QWidget;
 
@@ -49,6 +50,22 @@ void SetAccessibleChoices(QWidget* widget, std::function<TAccessibleChoices()> c
 // After the keyboard moved along the row or another choice was made: a
 // screen reader follows.
 void NotifyChoicesChanged(QWidget* widget);
+
+// A small window of its own (a tool window), read as a window named by its
+// caption rather than as an unnamed filler.
+void MarkAsWindow(QWidget* window);
+
+// A drop-down list read by the name of what it chooses ("拼圖大小"), with
+// the choice in force as its value. (Qt on Linux would read the choice as its
+// name.)
+void NameChoiceBox(QComboBox* box, const QString& name);
+
+// Rows of labels that a widget lays out as a table (a high-score table), read
+// as one: each row a name and its time, the column headers the labels above
+// them, each row described ("第 1 名"), and in every row the first cell the
+// header of the others, so that a time is read with its name.
+void SetAccessibleTable(QWidget* table, const QList<QWidget*>& columnHeaders, const QStringList& rowNames,
+    const QList<QList<QLabel*>>& cells);
 
 // A colour said in words, for a swatch: "深藍色", "淺灰色", "白色".
 QString ColourName(QRgb rgb);

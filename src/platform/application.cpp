@@ -98,7 +98,7 @@ bool TQtApplication::notify(QObject* receiver, QEvent* event)
     } catch (const std::exception& e) {
         Application->ShowException(e);
     } catch (...) {
-        Application->ShowException(QStringLiteral("Unknown error"));
+        Application->ShowException(QStringLiteral("發生不明的錯誤。"));
     }
     return false;
 }

@@ -18,6 +18,7 @@ TViewForm::TViewForm(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("完成圖"));
+    MarkAsWindow(this);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
@@ -32,19 +33,36 @@ TViewForm::TViewForm(QWidget* owner)
     ViewImage->setGeometry(8, 8, ViewImageWidth, ViewImageHeight);
     ViewImage->setScaledContents(false);
     SetAccessibleText(ViewImage, QStringLiteral("目前的圖片"), QStringLiteral("拼圖完成後的樣子"));
-    SetPicture(MakeViewImage(QImage()));
+    SetPicture(QImage());
 }
 
 void TViewForm::SetPicture(const QImage& picture)
 {
-    FPicture = picture.copy();
+    FSource = picture;
+    ShowGuide();
+}
+
+void TViewForm::ShowGuide()
+{
+    FPicture = MakeViewImage(FSource, devicePixelRatioF());
     ViewImage->setPixmap(QPixmap::fromImage(FPicture));
+}
+
+bool TViewForm::event(QEvent* event)
+{
+    // Moved to a screen of another scale: the guide is made at its pixels.
+    if (event->type() == QEvent::ScreenChangeInternal && !FPicture.isNull()
+        && !qFuzzyCompare(FPicture.devicePixelRatio(), devicePixelRatioF()))
+        ShowGuide();
+    return QWidget::event(event);
 }
 
 QImage TViewForm::Picture() const { return FPicture; }
 
 void TViewForm::showEvent(QShowEvent* event)
 {
+    if (!qFuzzyCompare(FPicture.devicePixelRatio(), devicePixelRatioF()))
+        ShowGuide();
     // Centred the first time; afterwards where the player left it.
     if (!FPlaced) {
         FPlaced = true;

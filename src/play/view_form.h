@@ -15,8 +15,11 @@ public:
     QFrame* Bevel1 = nullptr;
     QLabel* ViewImage = nullptr;
 
-    // Gives ViewImage a copy of the 140 x 105 guide bitmap.
+    // Shows the current picture reduced into the 140 x 105 guide, made at
+    // the screen's own pixels (and made anew when the window moves to a
+    // screen of another scale).
     void SetPicture(const QImage& picture);
+    // The guide as shown, in the screen's pixels.
     QImage Picture() const;
 
     // OnHide: raised however the window was hidden.
@@ -25,9 +28,13 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    void ShowGuide();
+
     bool FPlaced = false;
+    QImage FSource;
     QImage FPicture;
 };
 

@@ -3,27 +3,35 @@
 #include <QPainter>
 #include <algorithm>
 
-QRect ViewImageRect(int pw, int ph)
+QRect ViewImageRect(int pw, int ph) { return ViewImageRect(pw, ph, QSize(ViewImageWidth, ViewImageHeight)); }
+
+QRect ViewImageRect(int pw, int ph, QSize guide)
 {
-    if (pw <= 0 || ph <= 0)
+    if (pw <= 0 || ph <= 0 || guide.isEmpty())
         return {};
-    const double r = std::max(double(pw) / ViewImageWidth, double(ph) / ViewImageHeight);
+    const double r = std::max(double(pw) / guide.width(), double(ph) / guide.height());
     const int dw = static_cast<int>(pw / r);
     const int dh = static_cast<int>(ph / r);
-    const int left = (ViewImageWidth - dw) / 2;
-    const int top = (ViewImageHeight - dh) / 2;
+    const int left = (guide.width() - dw) / 2;
+    const int top = (guide.height() - dh) / 2;
     return QRect(left, top, dw, dh);
 }
 
-QImage MakeViewImage(const QImage& picture)
+QImage MakeViewImage(const QImage& picture, qreal ratio)
 {
-    QImage view(ViewImageWidth, ViewImageHeight, QImage::Format_RGB32);
+    if (!(ratio > 0))
+        ratio = 1.0;
+    const QSize guide(qRound(ViewImageWidth * ratio), qRound(ViewImageHeight * ratio));
+    QImage view(guide, QImage::Format_RGB32);
     view.fill(Qt::white);
-    const QRect target = ViewImageRect(picture.width(), picture.height());
-    if (target.isEmpty())
-        return view;
-    QPainter p(&view);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(target, picture);
+    const QRect target = ViewImageRect(picture.width(), picture.height(), guide);
+    if (!target.isEmpty()) {
+        QImage source = picture;
+        source.setDevicePixelRatio(1.0);
+        QPainter p(&view);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(target, source);
+    }
+    view.setDevicePixelRatio(ratio);
     return view;
 }

@@ -101,7 +101,7 @@ void DrawBoardPixels(QPainter& canvas, const TBoardGeometry& g, QPoint at, const
 void TMainForm::UpdateViewImage()
 {
     if (FViewForm)
-        FViewForm->SetPicture(MakeViewImage(Board.FBoxBitmap));
+        FViewForm->SetPicture(Board.FBoxBitmap);
 }
 
 void TMainForm::AttachViewForm(TViewForm* view)

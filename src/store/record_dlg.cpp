@@ -1,5 +1,6 @@
 #include "store/record_dlg.h"
 
+#include "platform/accessibility.h"
 #include "platform/controls.h"
 #include "platform/fonts.h"
 #include "store/infobank.h"
@@ -99,6 +100,20 @@ TRecordDlg::TRecordDlg(QWidget* owner) : QDialog(owner)
     GroupBox1 = Group(this, QStringLiteral("初學者"), QRect(4, 20, 381, 117), 1, 24, 20, BasicText, BasicTime, "Basic");
     GroupBox2 = Group(this, QStringLiteral("中級者"), QRect(4, 140, 381, 125), 2, 24, 24, MiddleText, MiddleTime, "Middle");
     GroupBox3 = Group(this, QStringLiteral("進階者"), QRect(4, 268, 380, 121), 3, 20, 20, AdvanceText, AdvanceTime, "Advance");
+    // Each level a table of its own for a screen reader: a name and its time
+    // are read together, under the headings above them.
+    const QStringList ranks { QStringLiteral("第 1 名"), QStringLiteral("第 2 名"), QStringLiteral("第 3 名"),
+        QStringLiteral("第 4 名"), QStringLiteral("第 5 名") };
+    auto table = [&](QGroupBox* box, QLabel* (&names)[5], QLabel* (&times)[5]) {
+        QList<QList<QLabel*>> cells;
+        for (int n = 0; n < 5; ++n)
+            cells.append(QList<QLabel*> { names[n], times[n] });
+        SetAccessibleText(box, box->title());
+        SetAccessibleTable(box, { Label4, Label2 }, ranks, cells);
+    };
+    table(GroupBox1, BasicText, BasicTime);
+    table(GroupBox2, MiddleText, MiddleTime);
+    table(GroupBox3, AdvanceText, AdvanceTime);
     CloseBtn = new QPushButton(QStringLiteral("關閉"), this);
     CloseBtn->setGeometry(139, 396, 113, 25);
     CloseBtn->setDefault(true);

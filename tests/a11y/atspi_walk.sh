@@ -69,6 +69,9 @@ faults=0
 sleep 3
 echo "== main window"
 walk Pelmora
+# Every window the game shows, one a line: none may be an unnamed filler.
+echo "== the game's windows"
+"$python" "$here/atspi_walk.py" Quiltra 2>&1 | grep -v '^ ' || true
 # Each dialog opened and closed through the bus, as a screen reader user
 # would: the tool button or menu item named, pressed, then its closing
 # button. A press that opens a modal dialog is answered only when the dialog
