@@ -535,17 +535,18 @@ private slots:
                 // Space pauses; minutes away add nothing to the clock.
                 Now += 5000;
                 form.ClockTimerTimer();
-                const uint32_t before = form.FElapsed;
+                const uint32_t before = form.Flow().Elapsed();
                 form.CmPauseClick();
                 QTRY_VERIFY(!form.ClockTimer->isActive());
                 Now += 600000;
-                form.showNormal();
+                // Here the pause covers the board; Space again goes on.
+                form.CmPauseClick();
                 QTRY_VERIFY(form.ClockTimer->isActive());
                 form.ClockTimerTimer();
-                QCOMPARE(form.FElapsed, before);
+                QCOMPARE(form.Flow().Elapsed(), before);
             }
         }
-        QVERIFY(form.FCompleted);
+        QVERIFY(form.Flow().Completed());
         QCOMPARE(int(form.FDrawerLayout.Order->size()), 0);
         Effects.clear();
         for (int i = 0; i < 9 && form.ClockTimer->isActive(); ++i)

@@ -840,7 +840,7 @@ private slots:
                 QCOMPARE(Env->Errors.size(), 1);
                 QVERIFY(Env->Errors[0].contains(QStringLiteral("無法寫入")));
                 QCOMPARE(form.Keeper().WritesDone(), 0);
-                QVERIFY(form.FRunning && form.ClockTimer->isActive());
+                QVERIFY(form.Flow().Running() && form.ClockTimer->isActive());
             }
             form.close();
             QCoreApplication::sendPostedEvents();
