@@ -40,10 +40,18 @@ const quint32* Row(const QImage& image, int y) { return reinterpret_cast<const q
 // classic OR, AND and CLEAR steps.
 inline quint32 RaisedPixel(quint32 d, quint32 c, quint32 k, quint32 s)
 {
-    if ((c & k) == 255)
-        return s | Opaque;
-    if ((c | k) == 0)
-        return d;
+    // Whole and empty first: only pixels an outline crosses need the sums.
+    if (c == 255) {
+        if (k == 255)
+            return s | Opaque;
+        if (k == 0)
+            return clWhitePixel;
+    } else if (c == 0) {
+        if (k == 0)
+            return d;
+        if (k == 255)
+            return s | Opaque; // black: a picture has nothing outside its shape
+    }
     const quint32 ks = 255 * k;
     const quint32 rim = 255 * c * (255 - k);
     const quint32 under = (255 - c) * (255 - k);
@@ -88,17 +96,52 @@ inline quint32 AddedPixel(quint32 d, quint32 g, quint32 c, quint32 s)
     return one(16) | one(8) | one(0) | Opaque;
 }
 
-// Piece bitmaps never share memory with the surface they are drawn on.
+// Piece bitmaps never share memory with the surface they are drawn on. Most
+// of a piece is wholly inside it or wholly outside: those stretches are
+// taken four pixels at a time, a plain copy or nothing, and only where an
+// outline or the rim passes is a pixel mixed.
+constexpr int Block = 4;
+
 void RaisedSpan(quint32* __restrict d, const quint32* __restrict m, const quint32* __restrict shadow,
     const quint32* __restrict s, int n)
 {
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    for (; i + Block <= n; i += Block) {
+        quint32 all = 0xFFFFFFFFu, any = 0;
+        for (int k = 0; k < Block; ++k) {
+            all &= m[i + k] & shadow[i + k];
+            any |= (m[i + k] | shadow[i + k]) & 0xFFu;
+        }
+        if (all == 0xFFFFFFFFu) {
+            for (int k = 0; k < Block; ++k)
+                d[i + k] = s[i + k] | Opaque;
+        } else if (any != 0) {
+            for (int k = 0; k < Block; ++k)
+                d[i + k] = RaisedPixel(d[i + k], m[i + k] & 0xFFu, shadow[i + k] & 0xFFu, s[i + k]);
+        }
+    }
+    for (; i < n; ++i)
         d[i] = RaisedPixel(d[i], m[i] & 0xFFu, shadow[i] & 0xFFu, s[i]);
 }
 
 void FlatSpan(quint32* __restrict d, const quint32* __restrict m, const quint32* __restrict s, int n)
 {
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    for (; i + Block <= n; i += Block) {
+        quint32 all = 0xFFFFFFFFu, any = 0;
+        for (int k = 0; k < Block; ++k) {
+            all &= m[i + k];
+            any |= m[i + k] & 0xFFu;
+        }
+        if (all == 0xFFFFFFFFu) {
+            for (int k = 0; k < Block; ++k)
+                d[i + k] = s[i + k] | Opaque;
+        } else if (any != 0) {
+            for (int k = 0; k < Block; ++k)
+                d[i + k] = FlatPixel(d[i + k], m[i + k] & 0xFFu, s[i + k]);
+        }
+    }
+    for (; i < n; ++i)
         d[i] = FlatPixel(d[i], m[i] & 0xFFu, s[i]);
 }
 
@@ -120,6 +163,10 @@ struct TLiveRows {
     // Per row, [first, end) of the pixels with colour in mask or image, and of
     // those with colour in the mask alone; first >= end when there are none.
     std::vector<std::pair<int, int>> Drawn;
+    // Per rim width n, per row j >= n: the longest run of pixels that are
+    // wholly the piece's and whose pixel n up and left is too, where the
+    // raised drawing is the picture itself. Worked out when first asked.
+    std::map<int, std::vector<std::pair<int, int>>> Whole;
     std::vector<std::pair<int, int>> Shadow;
 };
 
@@ -140,7 +187,35 @@ std::pair<int, int> ColouredRun(const quint32* a, const quint32* b, int n)
 // key changes whenever its pixels may have been written, and is never given
 // to another, so a key that is found still describes the same pixels. Paints
 // run on one thread; the table is per thread all the same.
-const TLiveRows& LiveRowsOf(const QImage& image, const QImage& mask)
+const std::vector<std::pair<int, int>>& WholeRuns(TLiveRows& rows, const QImage& mask, int n)
+{
+    if (auto found = rows.Whole.find(n); found != rows.Whole.end())
+        return found->second;
+    std::vector<std::pair<int, int>>& runs = rows.Whole[n];
+    const int w = mask.width();
+    const int h = mask.height();
+    runs.assign(size_t(std::max(h, 0)), { 0, 0 });
+    for (int j = n; j < h; ++j) {
+        const quint32* m = Row(mask, j);
+        const quint32* up = Row(mask, j - n);
+        std::pair<int, int> best { 0, 0 };
+        int start = -1;
+        for (int i = n; i <= w; ++i) {
+            const bool whole = i < w && (m[i] & up[i - n]) == clWhitePixel;
+            if (whole && start < 0)
+                start = i;
+            if (!whole && start >= 0) {
+                if (i - start > best.second - best.first)
+                    best = { start, i };
+                start = -1;
+            }
+        }
+        runs[size_t(j)] = best;
+    }
+    return runs;
+}
+
+TLiveRows& LiveRowsOf(const QImage& image, const QImage& mask)
 {
     thread_local std::map<std::pair<qint64, qint64>, TLiveRows> known;
     const std::pair<qint64, qint64> key { image.cacheKey(), mask.cacheKey() };
@@ -241,7 +316,8 @@ void DrawRaised(QImage& dst, int x, int y, const TPieceInfo& piece, int line)
     const qsizetype stride = image.bytesPerLine();
     const qsizetype maskStride = mask.bytesPerLine();
     auto maskRow = [&](int j) { return reinterpret_cast<const quint32*>(maskBits + j * maskStride); };
-    const TLiveRows& live = LiveRowsOf(image, mask);
+    TLiveRows& live = LiveRowsOf(image, mask);
+    const std::vector<std::pair<int, int>>& whole = WholeRuns(live, mask, n);
     for (int row = area.top(); row <= area.bottom(); ++row) {
         quint32* d = reinterpret_cast<quint32*>(dstBits + row * dstStride) + x;
         const int j = row - y;
@@ -280,9 +356,16 @@ void DrawRaised(QImage& dst, int x, int y, const TPieceInfo& piece, int line)
         int i = i0;
         for (; i < std::min(n, bulkEnd); ++i)
             d[i] = RaisedPixel(d[i], m[i] & 0xFFu, 0, s[i]);
-        // The bulk of the piece: no edge cases, no branches.
-        if (i < bulkEnd)
-            RaisedSpan(d + i, m + i, shadow + i - n, s + i, bulkEnd - i);
+        // The bulk of the piece: the picture alone over its longest whole
+        // run, mixed only on either side of it.
+        const int a = std::clamp(whole[size_t(j)].first, i, std::max(i, bulkEnd));
+        const int b = std::clamp(whole[size_t(j)].second, a, std::max(a, bulkEnd));
+        if (i < a)
+            RaisedSpan(d + i, m + i, shadow + i - n, s + i, a - i);
+        for (int k = a; k < b; ++k)
+            d[k] = s[k] | Opaque;
+        if (b < bulkEnd)
+            RaisedSpan(d + b, m + b, shadow + b - n, s + b, bulkEnd - b);
         for (i = std::max(i0, w); i < i1; ++i)
             d[i] = RaisedPixel(d[i], 0, shadow[i - n] & 0xFFu, 0);
     }

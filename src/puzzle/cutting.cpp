@@ -252,12 +252,9 @@ void CutByCoverage(QImage& image, const QImage& mask)
     for (int y = 0; y < image.height(); ++y) {
         auto* d = reinterpret_cast<quint32*>(image.scanLine(y));
         const auto* m = reinterpret_cast<const quint32*>(mask.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const quint32 c = m[x] & 0xFFu;
-            if (c == 255)
-                continue;
-            d[x] = c == 0 ? clBlackPixel : (clBlackPixel | ScaledByCoverage(d[x], c));
-        }
+        // No branches: whole and empty pixels come out of the same sum.
+        for (int x = 0; x < image.width(); ++x)
+            d[x] = clBlackPixel | ScaledByCoverage(d[x], m[x] & 0xFFu);
     }
 }
 
