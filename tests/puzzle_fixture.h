@@ -55,6 +55,10 @@ inline void LayRecords(TBoard& board, int firstId, TRandom& random)
     }
 }
 
+// A mask pixel claims its picture pixel when it covers at least half of it,
+// as a press there hits the piece.
+inline bool Claims(QRgb maskPixel) { return (maskPixel & 0xFFu) >= 128; }
+
 // For every picture pixel, which upright pieces claim it (a bit per piece,
 // up to 32 pieces).
 inline std::vector<quint32> Owners(const TBoard& board)
@@ -67,7 +71,7 @@ inline std::vector<quint32> Owners(const TBoard& board)
         const int top = (piece.HomeIndex / board.FCols) * board.FPieceHeight - piece.BodyY;
         for (int y = 0; y < piece.Mask.height(); ++y)
             for (int x = 0; x < piece.Mask.width(); ++x) {
-                if (piece.Mask.pixel(x, y) != 0xFFFFFFFFu)
+                if (!Claims(piece.Mask.pixel(x, y)))
                     continue;
                 const int px = left + x, py = top + y;
                 if (px >= 0 && py >= 0 && px < w && py < h)
@@ -91,12 +95,34 @@ inline std::vector<int> OwnerCounts(const TBoard& board)
             const auto* line = reinterpret_cast<const QRgb*>(piece.Mask.constScanLine(y));
             for (int x = 0; x < piece.Mask.width(); ++x) {
                 const int px = left + x, py = top + y;
-                if (line[x] == 0xFFFFFFFFu && px >= 0 && py >= 0 && px < w && py < h)
+                if (Claims(line[x]) && px >= 0 && py >= 0 && px < w && py < h)
                     ++counts[size_t(py) * size_t(w) + size_t(px)];
             }
         }
     }
     return counts;
+}
+
+// For every picture pixel, the coverage of all upright pieces there added
+// up (255 is one whole pixel).
+inline std::vector<int> CoverageSums(const TBoard& board)
+{
+    const int w = board.FBoxBitmap.width();
+    const int h = board.FBoxBitmap.height();
+    std::vector<int> sums(size_t(w) * size_t(h), 0);
+    for (const TPieceInfo& piece : board.FPieces) {
+        const int left = (piece.HomeIndex % board.FCols) * board.FPieceWidth - piece.BodyX;
+        const int top = (piece.HomeIndex / board.FCols) * board.FPieceHeight - piece.BodyY;
+        for (int y = 0; y < piece.Mask.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(piece.Mask.constScanLine(y));
+            for (int x = 0; x < piece.Mask.width(); ++x) {
+                const int px = left + x, py = top + y;
+                if (px >= 0 && py >= 0 && px < w && py < h)
+                    sums[size_t(py) * size_t(w) + size_t(px)] += int(line[x] & 0xFFu);
+            }
+        }
+    }
+    return sums;
 }
 
 // Generates a puzzle as the game does and turns every piece back upright.

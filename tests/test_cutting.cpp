@@ -183,20 +183,47 @@ private slots:
 
     void fittedMaskKeepsTheShapeOfItsFile()
     {
-        // At the masks' own size and at twice it, the fitted top side is the
-        // file itself, pixel for pixel: the odd ids sampled at mirrored points
-        // land on the same pixels, and every knob, bulge, dip and tab keeps
-        // inside the part of the cell that its side decides, so the corners
-        // cut nothing off.
+        // At the masks' own size the fitted top side is the file itself
+        // wherever it is wholly in or out: the files sample the same
+        // outlines at the pixels' centres, and the cut draws them with
+        // coverage, so only pixels that the outline crosses may be either
+        // way. At twice the size, a pixel wholly in or out is so within a
+        // pixel of the masks' size that is wholly so too. The odd ids,
+        // mirrored, land on the same pixels, and every knob, bulge, dip and
+        // tab keeps inside the part of the cell that its side decides, so
+        // the corners cut nothing off.
         QFETCH(int, id);
         const QImage file = LoadBitmapResource(id);
         TEdgeMasks masks({});
+        const QImage own = masks.GetMask(id, 0, 100, 100);
+        auto wholeAt = [&](int x, int y) {
+            const int c = int(own.pixel(x, y) & 0xFFu);
+            return c == 0 || c == 255;
+        };
         for (const int scale : { 1, 2 }) {
             const QImage m = masks.GetMask(id, 0, 100 * scale, 100 * scale);
+            int crossed = 0;
             for (int y = 0; y < m.height(); ++y)
-                for (int x = 0; x < m.width(); ++x)
-                    if ((m.pixel(x, y) == clWhitePixel) != WhiteAt(file, x / scale, y / scale))
+                for (int x = 0; x < m.width(); ++x) {
+                    const int c = int(m.pixel(x, y) & 0xFFu);
+                    QCOMPARE(m.pixel(x, y), CoveragePixel(quint32(c)));
+                    if (c != 0 && c != 255) {
+                        ++crossed;
+                        continue;
+                    }
+                    // (Near the side's ends the next sides decide, by
+                    // triangles that differ a little between the sizes.)
+                    if (scale > 1 && (!wholeAt(x / scale, y / scale) || x / scale < 10 || x / scale > 89))
+                        continue;
+                    if ((c == 255) != WhiteAt(file, x / scale, y / scale))
                         QFAIL(qPrintable(QStringLiteral("(%1, %2) at scale %3").arg(x).arg(y).arg(scale)));
+                }
+            // The straight set has no outline to cross, the tabs lie on
+            // whole pixels at these sizes, the curves cross many.
+            if (id < 116 && id >= 108)
+                QCOMPARE(crossed, 0);
+            else if (id < 124)
+                QVERIFY(crossed > 0);
         }
     }
 
@@ -327,15 +354,29 @@ private slots:
                 QVERIFY2(at(x, y) == 1 || at(x, y) == 2,
                     qPrintable(QStringLiteral("pixel (%1, %2) claimed by %3").arg(x).arg(y).arg(at(x, y))));
 
-        // Every piece shows the picture inside its shape and black outside.
+        // The two coverages add up to whole pixels, and every piece shows
+        // the picture times its coverage: all of it inside its shape, black
+        // outside, its share along the outline. The two shares add up to
+        // the picture exactly.
+        const std::vector<int> sums = CoverageSums(board);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                QCOMPARE(sums[size_t(y) * size_t(w) + size_t(x)], 255);
+        std::vector<quint32> shares(size_t(w) * size_t(h), 0);
         for (const TPieceInfo& piece : board.FPieces) {
             const int left = (piece.HomeIndex % cols) * cell.width() - piece.BodyX;
             const int top = (piece.HomeIndex / cols) * cell.height() - piece.BodyY;
             for (int y = 0; y < piece.Image.height(); ++y)
-                for (int x = 0; x < piece.Image.width(); ++x)
-                    QCOMPARE(piece.Image.pixel(x, y),
-                        piece.Mask.pixel(x, y) == clWhitePixel ? picture.pixel(left + x, top + y) : clBlackPixel);
+                for (int x = 0; x < piece.Image.width(); ++x) {
+                    const quint32 c = piece.Mask.pixel(x, y) & 0xFFu;
+                    const quint32 share = ScaledByCoverage(picture.pixel(left + x, top + y), c);
+                    QCOMPARE(piece.Image.pixel(x, y), clBlackPixel | share);
+                    shares[size_t(top + y) * size_t(w) + size_t(left + x)] += share;
+                }
         }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                QCOMPARE(shares[size_t(y) * size_t(w) + size_t(x)] | clBlackPixel, picture.pixel(x, y));
     }
 };
 

@@ -470,7 +470,7 @@ private slots:
         bench.Geometry.Drawer = layout;
         auto covers = [](const TPieceInfo& p, QPoint at, QPoint point) {
             const QPoint q = point - at;
-            return QRect(QPoint(0, 0), p.Mask.size()).contains(q) && (p.Mask.pixel(q) & 0xFFFFFFu) != 0;
+            return QRect(QPoint(0, 0), p.Mask.size()).contains(q) && (p.Mask.pixel(q) & 0xFFu) >= 128;
         };
         // A turned piece in slot 0 and an upright one in slot 1 whose shapes
         // share a point of slot 1.

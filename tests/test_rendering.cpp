@@ -128,6 +128,9 @@ private slots:
         // With every piece fixed the board shows the picture: no background
         // between the pieces, none drawn over another, only each piece's own
         // one-pixel rims (white above and left, black below and right).
+        // Checked where the piece and its rims' neighbours are wholly in or
+        // out of the shape; along curved outlines the coverage mixes them
+        // (the seams there are checked in test_smooth_edges).
         QFETCH(QSize, picture);
         QFETCH(int, cols);
         QFETCH(int, rows);
@@ -143,7 +146,7 @@ private slots:
             const int top = (piece.HomeIndex / cols) * board.FPieceHeight - piece.BodyY;
             for (int y = 0; y < piece.Mask.height(); ++y)
                 for (int x = 0; x < piece.Mask.width(); ++x)
-                    if (piece.Mask.pixel(x, y) == clWhitePixel) {
+                    if (Claims(piece.Mask.pixel(x, y))) {
                         const TPieceInfo*& o = owner[size_t(top + y) * size_t(picture.width()) + size_t(left + x)];
                         QVERIFY2(o == nullptr, qPrintable(QStringLiteral("(%1, %2) owned twice").arg(left + x).arg(top + y)));
                         o = &piece;
@@ -169,6 +172,15 @@ private slots:
                         return beyond;
                     return p->Mask.pixel(mx, my) == clWhitePixel;
                 };
+                auto whole = [&](int px, int py) {
+                    const int mx = px - left, my = py - top;
+                    if (mx < 0 || my < 0 || mx >= p->Mask.width() || my >= p->Mask.height())
+                        return true;
+                    const QRgb m = p->Mask.pixel(mx, my);
+                    return m == clWhitePixel || m == clBlackPixel;
+                };
+                if (!whole(x, y) || !whole(x + 1, y + 1) || !whole(x - 1, y - 1))
+                    continue;
                 const QRgb expected = !in(x + 1, y + 1, true) ? clBlackPixel
                     : !in(x - 1, y - 1, false)                 ? clWhitePixel
                                                                : source.pixel(x, y);

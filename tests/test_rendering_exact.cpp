@@ -8,6 +8,8 @@
 #include "puzzle_fixture.h"
 
 #include <QRandomGenerator>
+#include <cmath>
+#include <functional>
 #include <QtTest>
 
 namespace {
@@ -16,7 +18,48 @@ constexpr quint32 Opaque = 0xFF000000u;
 
 quint32 At(const QImage& image, int i, int j) { return reinterpret_cast<const quint32*>(image.constScanLine(j))[i]; }
 
-// The rules, pixel by pixel, with nothing skipped.
+// The rules, pixel by pixel, with nothing skipped: with c the piece's
+// coverage at a pixel, k its coverage one pixel up and left and s its
+// picture there (already times c), each channel of the surface d becomes
+// flat: d (1 - c) + s, at most 255;
+// raised: s k + 255 c (1 - k) + d (1 - c)(1 - k),
+// with c and k as parts of 255, rounded to the nearest level.
+quint32 Channelwise(quint32 d, quint32 s, const std::function<int(int, int)>& rule)
+{
+    quint32 out = Opaque;
+    for (int shift : { 0, 8, 16 })
+        out |= quint32(rule(int(d >> shift & 0xFFu), int(s >> shift & 0xFFu))) << shift;
+    return out;
+}
+
+quint32 FlatRule(quint32 d, int c, quint32 s)
+{
+    if (c == 0)
+        return d;
+    return Channelwise(d, s, [c](int dv, int sv) { return std::min(255, int(std::lround(dv * (255 - c) / 255.0)) + sv); });
+}
+
+quint32 RaisedRule(quint32 d, int c, int k, quint32 s)
+{
+    if (c == 0 && k == 0)
+        return d;
+    return Channelwise(d, s, [c, k](int dv, int sv) {
+        return int(std::lround((255.0 * k * sv + 255.0 * c * (255 - k) + double(255 - c) * (255 - k) * dv) / 65025.0));
+    });
+}
+
+int CoverAt(const TPieceInfo& piece, int i, int j)
+{
+    if (i < 0 || j < 0 || i >= piece.Mask.width() || j >= piece.Mask.height())
+        return 0;
+    return int(At(piece.Mask, i, j) & 0xFFu);
+}
+
+quint32 PictureAt(const TPieceInfo& piece, int i, int j)
+{
+    return i < piece.Image.width() && j < piece.Image.height() ? At(piece.Image, i, j) : 0u;
+}
+
 void ReferenceFlat(QImage& dst, int x, int y, const TPieceInfo& piece)
 {
     for (int j = 0; j < piece.Image.height(); ++j)
@@ -24,7 +67,7 @@ void ReferenceFlat(QImage& dst, int x, int y, const TPieceInfo& piece)
             if (!dst.rect().contains(x + i, y + j))
                 continue;
             auto* d = reinterpret_cast<quint32*>(dst.scanLine(y + j)) + x + i;
-            *d = (*d & ~At(piece.Mask, i, j)) | At(piece.Image, i, j) | Opaque;
+            *d = FlatRule(*d, CoverAt(piece, i, j), At(piece.Image, i, j));
         }
 }
 
@@ -36,17 +79,7 @@ void ReferenceRaised(QImage& dst, int x, int y, const TPieceInfo& piece)
             if (!dst.rect().contains(x + i, y + j))
                 continue;
             auto* d = reinterpret_cast<quint32*>(dst.scanLine(y + j)) + x + i;
-            if (j == h) {
-                if (i > 0)
-                    *d = (*d & ~At(piece.Mask, i - 1, h - 1)) | Opaque;
-            } else if (i == w) {
-                if (j > 0)
-                    *d = (*d & ~At(piece.Mask, w - 1, j - 1)) | Opaque;
-            } else if (i == 0 || j == 0) {
-                *d = *d | At(piece.Mask, i, j) | At(piece.Image, i, j);
-            } else {
-                *d = ((*d | At(piece.Mask, i, j)) & ~At(piece.Mask, i - 1, j - 1)) | At(piece.Image, i, j) | Opaque;
-            }
+            *d = RaisedRule(*d, CoverAt(piece, i, j), CoverAt(piece, i - 1, j - 1), PictureAt(piece, i, j));
         }
 }
 
@@ -75,7 +108,8 @@ std::vector<TPieceInfo> CutPieces(int maskModal)
 }
 
 // Odd pieces no cut makes: colour in the image where the mask is black, a
-// mask with holes and stray pixels, all-black rows, a one-pixel piece.
+// mask with holes, stray pixels and stray levels of coverage, all-black
+// rows, a one-pixel piece.
 std::vector<TPieceInfo> OddPieces()
 {
     std::vector<TPieceInfo> pieces;
@@ -88,7 +122,8 @@ std::vector<TPieceInfo> OddPieces()
             for (int i = 0; i < size.width(); ++i) {
                 const bool blackRow = j % 4 == 3;
                 const quint32 r = random.generate();
-                piece.Mask.setPixel(i, j, !blackRow && (r & 3) ? clWhitePixel : clBlackPixel);
+                const quint32 level = (r & 16) ? (r >> 8) & 0xFFu : 255u;
+                piece.Mask.setPixel(i, j, !blackRow && (r & 3) ? CoveragePixel(level) : clBlackPixel);
                 piece.Image.setPixel(i, j, blackRow ? clBlackPixel : ((r & 12) ? random.generate() | Opaque : clBlackPixel));
             }
         pieces.push_back(piece);

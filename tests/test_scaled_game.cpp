@@ -61,8 +61,10 @@ class TestScaledGame : public QObject {
             for (int dy = -r; dy <= r; dy += 2)
                 for (int dx = -r; dx <= r; dx += 2) {
                     const QPoint p = (at + centre + QPoint(dx, dy)) / 2 * 2;
-                    const QPoint q = p - at;
-                    if (shown.Mask.rect().contains(q) && (shown.Mask.pixel(q) & 0xFFFFFF) != 0)
+                    // Where the drawer's own hit test finds the piece (on a
+                    // copy: a hit moves the piece to the pointer).
+                    TBoard probe = form.Board;
+                    if (QRect(at, shown.Image.size()).contains(p) && DrawerPieceAt(probe, layout, p.x(), p.y()) == index)
                         return p;
                 }
         return at;

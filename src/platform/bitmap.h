@@ -17,6 +17,22 @@ enum class TCopyMode {
 constexpr QRgb clBlackPixel = 0xFF000000u;
 constexpr QRgb clWhitePixel = 0xFFFFFFFFu;
 
+// Piece masks carry coverage: grey, the same level 0..255 in red, green and
+// blue (white inside the shape, black outside, grey along its outline).
+inline quint32 CoverageOf(quint32 maskPixel) { return maskPixel & 0xFFu; }
+inline QRgb CoveragePixel(quint32 c) { return clBlackPixel | (c * 0x010101u); }
+
+// The colour channels of rgb times c / 255, each rounded to the nearest
+// level (the alpha byte comes back 0).
+inline quint32 ScaledByCoverage(quint32 rgb, quint32 c)
+{
+    auto one = [c](quint32 v) {
+        const quint32 t = v * c + 128;
+        return (t + (t >> 8)) >> 8;
+    };
+    return (one((rgb >> 16) & 0xFFu) << 16) | (one((rgb >> 8) & 0xFFu) << 8) | one(rgb & 0xFFu);
+}
+
 // A new 32-bit bitmap of the given size filled with one colour.
 QImage NewBitmap(int width, int height, QRgb fill = clWhitePixel);
 

@@ -52,14 +52,31 @@ QBitmap ShapeOf(const QImage& lifted)
     return QBitmap::fromImage(shape);
 }
 
+// A shaped window has no partly covered pixels: what lies beneath does not
+// show through its own ones. So a pixel of the drawing that is at least half
+// there is shown whole, in its own colour, and one less is left out; the
+// drawing's outline keeps its place to half a pixel.
+QImage WholeOrEmpty(const QImage& lifted)
+{
+    QImage shown = lifted.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < shown.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(shown.scanLine(y));
+        for (int x = 0; x < shown.width(); ++x)
+            row[x] = qAlpha(row[x]) >= 128 ? (row[x] | 0xFF000000u) : 0u;
+    }
+    shown.setDevicePixelRatio(lifted.devicePixelRatio());
+    return shown;
+}
+
 } // namespace
 
 void TDragWindow::SetDrawing(const QImage& lifted)
 {
     FDrawing = lifted;
+    FShown = WholeOrEmpty(lifted);
     resize(lifted.deviceIndependentSize().toSize());
     // Shaped, not translucent: this needs no compositing manager.
-    setMask(ShapeOf(lifted));
+    setMask(ShapeOf(FShown));
     update();
 }
 
@@ -77,5 +94,5 @@ void TDragWindow::ShowAt(const QPoint& screen)
 void TDragWindow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.drawImage(0, 0, FDrawing);
+    p.drawImage(0, 0, FShown);
 }

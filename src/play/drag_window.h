@@ -27,4 +27,5 @@ protected:
 
 private:
     QImage FDrawing;
+    QImage FShown; // what the window paints: FDrawing made whole or empty per pixel
 };

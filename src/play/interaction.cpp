@@ -13,7 +13,8 @@ bool Covers(const TPieceInfo& piece, int px, int py, int x, int y)
     const int j = y - py;
     if (i < 0 || j < 0 || i >= piece.Image.width() || j >= piece.Image.height() || piece.Mask.isNull())
         return false;
-    return (piece.Mask.pixel(i, j) & 0x00FFFFFFu) != 0;
+    // A pixel at least half the piece's is the piece's.
+    return CoverageOf(piece.Mask.pixel(i, j)) >= 128;
 }
 
 } // namespace
@@ -116,12 +117,38 @@ void FixPiece(const TBoard& board, TPieceInfo& piece)
     const QRect home = board.HomeCell(piece.HomeIndex);
     piece.X = home.left() - piece.BodyX;
     piece.Y = home.top() - piece.BodyY;
-    // The bevel is a screen pixel wide at the scale the board was cut at.
+    // The bevel is a screen pixel wide at the scale the board was cut at:
+    // inside the shape, white where the shape `n` pixels up and left is not
+    // the piece's, black where the shape as far down and right is not, each
+    // by coverage, so the bevel follows the smooth outline.
     const int n = LineOf(board);
-    QImage bevel = piece.Mask.copy();
-    DrawBitmap(bevel, n, n, piece.Mask, TCopyMode::Clear);
-    DrawBitmap(bevel, 0, 0, piece.Image, TCopyMode::Or);
-    DrawBitmap(bevel, -n, -n, piece.Mask, TCopyMode::And);
+    const QImage& mask = piece.Mask;
+    const QImage& image = piece.Image;
+    const int w = image.width(), h = image.height();
+    if (mask.size() != image.size())
+        return;
+    // Beyond the image the shape counts as absent up and left and as present
+    // down and right, so a side of the picture's own border is lit but not
+    // darkened; as the classic steps had it, whose shifted masks left what
+    // they did not reach as it was.
+    auto cover = [&](int i, int j, quint32 beyond) {
+        return i >= 0 && j >= 0 && i < w && j < h ? CoverageOf(reinterpret_cast<const quint32*>(mask.constScanLine(j))[i]) : beyond;
+    };
+    QImage bevel(w, h, QImage::Format_RGB32);
+    for (int j = 0; j < h; ++j) {
+        const auto* s = reinterpret_cast<const quint32*>(image.constScanLine(j));
+        auto* d = reinterpret_cast<quint32*>(bevel.scanLine(j));
+        for (int i = 0; i < w; ++i) {
+            const quint32 c = cover(i, j, 0);
+            const quint32 k = cover(i - n, j - n, 0);
+            const quint32 q = cover(i + n, j + n, 255);
+            auto one = [&](int shift) {
+                const quint32 lit = k * ((s[i] >> shift) & 0xFFu) + (255 - k) * c; // of 255 * 255
+                return ((q * lit + 32512u) / 65025u) << shift;
+            };
+            d[i] = clBlackPixel | one(16) | one(8) | one(0);
+        }
+    }
     piece.Image = bevel;
 }
 

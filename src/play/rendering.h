@@ -27,16 +27,23 @@ QImage LoadTexture(int mode);
 void PaintBackground(QImage& offscreen, const QRect& clip, const QImage& texture, QRgb color);
 
 // The three ways of drawing a piece with its image's top-left corner at
-// (x, y) of dst. Flat: the picture inside the shape. Raised: with a white
-// rim along the upper and left borders and a black shadow below and right,
-// both `line` pixels wide (one on the classic board at 1x). Lifted: raised,
-// plus a black silhouette `drop` pixels down-right.
-void DrawFlat(QImage& dst, int x, int y, const TPieceInfo& piece);
+// (x, y) of dst, each by the coverage of the piece's Mask, so that outlines
+// blend into what lies beneath. Flat: the picture inside the shape. Raised:
+// with a white rim along the upper and left borders and a black shadow below
+// and right, both `line` pixels wide (one on the classic board at 1x).
+// Lifted: raised, plus a black silhouette `drop` pixels down-right.
+//
+// Flat drawing goes over dst; given ground, a picture of what dst showed
+// before any flat piece (the same size as dst), it adds the piece instead,
+// so that two fixed neighbours whose coverages add up to a whole pixel show
+// exactly their two shares of the picture there and no ground.
+void DrawFlat(QImage& dst, int x, int y, const TPieceInfo& piece, const QImage* ground = nullptr);
 void DrawRaised(QImage& dst, int x, int y, const TPieceInfo& piece, int line = 1);
 void DrawLifted(QImage& dst, int x, int y, const TPieceInfo& piece, int line = 1, int drop = 10);
 
-// The lifted drawing on its own: (W + drop) x (H + drop), ARGB, transparent
-// where the drawing leaves the background showing.
+// The lifted drawing on its own: (W + drop) x (H + drop), premultiplied
+// ARGB, transparent where the drawing leaves the background showing and
+// partly so along the outlines.
 QImage LiftedImage(const TPieceInfo& piece, int line = 1, int drop = 10);
 
 // The lengths the classic game draws in screen pixels, on a board: the

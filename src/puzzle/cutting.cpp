@@ -2,39 +2,50 @@
 
 #include "platform/bitmap.h"
 #include "platform/errors.h"
-#include "platform/resources.h"
+#include "puzzle/edge_outlines.h"
+
+#include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 
 TEdgeMasks::TEdgeMasks(TErrorReport report) : FReport(std::move(report)) {}
 
-const TEdgeMasks::TLoaded& TEdgeMasks::Load(int id)
+const TEdgeMasks::TCoverage& TEdgeMasks::Coverage(int evenId, int length, int depth)
 {
-    auto found = FLoaded.find(id);
-    if (found != FLoaded.end())
+    const std::tuple<int, int, int> key { evenId, length, depth };
+    if (auto found = FCoverage.find(key); found != FCoverage.end())
         return found->second;
-    TLoaded& loaded = FLoaded[id];
-    try {
-        const QImage image = LoadBitmapResource(id);
-        if (image.isNull())
-            throw EInvalidGraphic(QStringLiteral("Resource %1 not found").arg(id));
-        loaded.Width = image.width();
-        loaded.Height = image.height();
-        loaded.White.resize(size_t(loaded.Width) * size_t(loaded.Height));
-        // Whatever the stored palette, light means inside.
-        const QImage mono = image.convertToFormat(QImage::Format_RGB32);
-        for (int y = 0; y < loaded.Height; ++y) {
-            const auto* row = reinterpret_cast<const QRgb*>(mono.constScanLine(y));
-            for (int x = 0; x < loaded.Width; ++x)
-                loaded.White[size_t(y) * size_t(loaded.Width) + size_t(x)] = qGray(row[x]) >= 128;
-        }
-        loaded.Ok = true;
-    } catch (const std::exception& e) {
-        loaded = TLoaded();
-        if (FReport)
-            FReport(e);
+    TCoverage& made = FCoverage[key];
+    const std::optional<QPainterPath> outline = EdgeOutline(evenId);
+    if (!outline || length <= 0 || depth <= 0)
+        return made;
+    // Drawn lying on its side, the side's length down the rows, so that the
+    // finished coverage is read column by column of the face.
+    const int rows = depth + 2;
+    QImage canvas(rows, length, QImage::Format_Alpha8);
+    if (canvas.isNull())
+        return made;
+    canvas.fill(0);
+    {
+        QPainter p(&canvas);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 255));
+        // Mask units to pixels: x along the side, the line y = 50 at row
+        // depth / 2 + 1; then x and y swapped.
+        const double along = double(length) / 100.0;
+        const double across = double(depth) / 100.0;
+        const double line = depth / 2 + 1;
+        p.setTransform(QTransform(0, along, across, 0, line - 50.0 * across, 0));
+        p.drawPath(*outline);
     }
-    return loaded;
+    made.Rows = rows;
+    made.Level.resize(size_t(rows) * size_t(length));
+    for (int u = 0; u < length; ++u)
+        std::memcpy(made.Level.data() + size_t(u) * size_t(rows), canvas.constScanLine(u), size_t(rows));
+    made.Ok = true;
+    return made;
 }
 
 namespace {
@@ -83,23 +94,6 @@ bool SideDecides(int side, int along, int depth, int w, int h)
     }
 }
 
-qint64 FloorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0); }
-
-// The source column under the centre of pixel `along` of a side `length`
-// pixels long.
-int AlongSample(int along, int length, int from)
-{
-    return int(std::clamp<qint64>(FloorDiv(qint64(2 * along + 1) * from, qint64(2) * length), 0, from - 1));
-}
-
-// The source row under the centre of the pixel `depth` rows across a side
-// whose mask is stretched over `cellDepth` rows; the side's line lies between
-// source rows from/2 - 1 and from/2.
-int DepthSample(int depth, int cellDepth, int from)
-{
-    return int(std::clamp<qint64>(from / 2 + FloorDiv(qint64(2 * depth + 1) * from, qint64(2) * cellDepth), 0, from - 1));
-}
-
 } // namespace
 
 const TEdgeMasks::TReach& TEdgeMasks::Reach(int side, int pieceWidth, int pieceHeight)
@@ -144,20 +138,28 @@ QImage TEdgeMasks::GetMask(int id, int turns, int pieceWidth, int pieceHeight)
     const TKey key { id, turns, pieceWidth, pieceHeight };
     if (auto made = FMade.find(key); made != FMade.end())
         return made->second;
-    const TLoaded& mask = Load(id);
-    if (!mask.Ok)
+    const int even = id & ~1;
+    if (auto known = FKnown.find(id); known == FKnown.end()) {
+        const bool ok = EdgeOutline(even).has_value();
+        FKnown[id] = ok;
+        if (!ok && FReport)
+            FReport(EInvalidGraphic(QStringLiteral("Resource %1 not found").arg(id)));
+        if (!ok)
+            return QImage();
+    } else if (!known->second) {
         return QImage();
+    }
 
-    // The mask stretched over the side's length and a whole cell's depth,
+    // The outline drawn over the side's length and a whole cell's depth,
     // half a cell on each side of its line, then turned `turns` quarter turns
     // clockwise. The two faces of a side must be exact complements at every
     // size, so every pixel is judged once for the pair: the face of the even
-    // id samples its mask at the pixel's centre, the face of the odd id, which
-    // sees the same pixel from the other cell (along and across mirrored),
-    // samples its own mask at the mirrored point, the complement of the even
-    // one's in the mask files. Near the ends of a side the next sides meet, so
-    // a face decides only the triangles nearest its side and elsewhere keeps
-    // to the straight side, leaving the pixel to the other sides' masks.
+    // id takes its coverage, the face of the odd id, which sees the same
+    // pixel from the other cell (along and across mirrored), takes 255 less
+    // the even face's coverage of that pixel. Near the ends of a side the
+    // next sides meet, so a face decides only the triangles nearest its side
+    // and elsewhere keeps to the straight side, leaving the pixel to the
+    // other sides' masks.
     const bool across = turns % 2 != 0;
     const int length = across ? pieceHeight : pieceWidth;
     const int cellDepth = across ? pieceWidth : pieceHeight;
@@ -165,59 +167,60 @@ QImage TEdgeMasks::GetMask(int id, int turns, int pieceWidth, int pieceHeight)
     QImage result = NewBitmap(pieceWidth, pieceHeight, clBlackPixel);
     if (result.isNull())
         return result;
+    const TCoverage& coverage = Coverage(even, length, cellDepth);
+    if (!coverage.Ok)
+        return QImage();
     const bool partner = (id & 1) != 0;
-    std::vector<qsizetype> column(static_cast<size_t>(length));
-    std::vector<qsizetype> row(static_cast<size_t>(cellDepth));
-    for (int u = 0; u < length; ++u)
-        column[size_t(u)] = partner ? mask.Width - 1 - AlongSample(length - 1 - u, length, mask.Width)
-                                    : AlongSample(u, length, mask.Width);
-    for (int v = 0; v < cellDepth; ++v) {
-        const int d = v - half;
-        const int r = partner ? mask.Height - 1 - DepthSample(-1 - d, cellDepth, mask.Height)
-                              : DepthSample(d, cellDepth, mask.Height);
-        row[size_t(v)] = qsizetype(r) * mask.Width;
-    }
     const TReach& reach = Reach(turns, pieceWidth, pieceHeight);
     const std::vector<int>& insideReach = reach.Inside;
     const std::vector<int>& outsideReach = reach.Outside;
     // The face upright, one byte per pixel, column by column: column u holds
-    // the straight side's margin above row half - outside, the mask's own
-    // samples down to row half + inside, the straight side's body below.
+    // the straight side's margin above row half - outside, the outline's
+    // coverage down to row half + inside, the straight side's body below.
     std::vector<uchar> face(size_t(length) * size_t(cellDepth));
-    const uchar* white = mask.White.data();
+    const int rows = coverage.Rows;
     for (int u = 0; u < length; ++u) {
         uchar* line = face.data() + size_t(u) * size_t(cellDepth);
         const int first = half - outsideReach[size_t(u)];
         const int end = half + insideReach[size_t(u)];
         std::fill(line, line + first, uchar(0));
-        const uchar* source = white + column[size_t(u)];
-        for (int v = first; v < end; ++v)
-            line[v] = source[row[size_t(v)]];
-        std::fill(line + end, line + cellDepth, uchar(1));
+        if (!partner) {
+            // Face row v lies at depth v - half: coverage row v + 1.
+            const uchar* source = coverage.Level.data() + size_t(u) * size_t(rows) + 1;
+            std::memcpy(line + first, source + first, size_t(std::max(end - first, 0)));
+        } else {
+            // The same pixel from the even face: along L - 1 - u, depth
+            // -1 - (v - half), coverage row 2 * half - v.
+            const uchar* source = coverage.Level.data() + size_t(length - 1 - u) * size_t(rows) + 2 * half;
+            for (int v = first; v < end; ++v)
+                line[v] = uchar(255 - source[-v]);
+        }
+        std::fill(line + end, line + cellDepth, uchar(255));
     }
     const uchar* f = face.data();
     const qsizetype stride = cellDepth;
+    auto grey = [](uchar c) { return clBlackPixel | (quint32(c) * 0x010101u); };
     for (int y = 0; y < pieceHeight; ++y) {
         auto* to = reinterpret_cast<QRgb*>(result.scanLine(y));
         switch (turns) {
         case 0:
             for (int x = 0; x < pieceWidth; ++x)
-                to[x] = f[x * stride + y] ? clWhitePixel : clBlackPixel;
+                to[x] = grey(f[x * stride + y]);
             break;
         case 1: {
             const uchar* line = f + y * stride + (cellDepth - 1);
             for (int x = 0; x < pieceWidth; ++x)
-                to[x] = line[-x] ? clWhitePixel : clBlackPixel;
+                to[x] = grey(line[-x]);
             break;
         }
         case 2:
             for (int x = 0; x < pieceWidth; ++x)
-                to[x] = f[(length - 1 - x) * stride + (cellDepth - 1 - y)] ? clWhitePixel : clBlackPixel;
+                to[x] = grey(f[(length - 1 - x) * stride + (cellDepth - 1 - y)]);
             break;
         default: {
             const uchar* line = f + (length - 1 - y) * stride;
             for (int x = 0; x < pieceWidth; ++x)
-                to[x] = line[x] ? clWhitePixel : clBlackPixel;
+                to[x] = grey(line[x]);
             break;
         }
         }
@@ -226,6 +229,36 @@ QImage TEdgeMasks::GetMask(int id, int turns, int pieceWidth, int pieceHeight)
     return result;
 }
 
+
+namespace {
+
+// Where two masks overlap in the body both apply: the lesser coverage wins,
+// which for black and white is their AND.
+void KeepLeast(QImage& dst, int x, int y, const QImage& src)
+{
+    const QRect area = QRect(x, y, src.width(), src.height()).intersected(dst.rect());
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+        auto* d = reinterpret_cast<quint32*>(dst.scanLine(row));
+        const auto* s = reinterpret_cast<const quint32*>(src.constScanLine(row - y)) - x;
+        for (int col = area.left(); col <= area.right(); ++col)
+            d[col] = std::min(d[col], s[col]);
+    }
+}
+
+// The picture times each pixel's coverage, rounded to the nearest level:
+// two partners' shares of a pixel then add up to the picture exactly.
+void CutByCoverage(QImage& image, const QImage& mask)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        auto* d = reinterpret_cast<quint32*>(image.scanLine(y));
+        const auto* m = reinterpret_cast<const quint32*>(mask.constScanLine(y));
+        // No branches: whole and empty pixels come out of the same sum.
+        for (int x = 0; x < image.width(); ++x)
+            d[x] = clBlackPixel | ScaledByCoverage(d[x], m[x] & 0xFFu);
+    }
+}
+
+} // namespace
 
 void MakePiece(TBoard& board, int index, TEdgeMasks& masks)
 {
@@ -267,7 +300,7 @@ void MakePiece(TBoard& board, int index, TEdgeMasks& masks)
         if (piece.Edges[side] < 0)
             continue;
         const QImage m = masks.GetMask(piece.Edges[side], side, cellW, cellH);
-        DrawBitmap(piece.Mask, atX[side], atY[side], m, TCopyMode::And);
+        KeepLeast(piece.Mask, atX[side], atY[side], m);
     }
 
     // The cell grown by its margins always lies inside the picture.
@@ -279,7 +312,7 @@ void MakePiece(TBoard& board, int index, TEdgeMasks& masks)
     else if (!picture.isNull())
         DrawBitmap(piece.Image, 0, 0, picture.copy(source).convertToFormat(QImage::Format_RGB32), TCopyMode::Copy);
 
-    DrawBitmap(piece.Image, 0, 0, piece.Mask, TCopyMode::And);
+    CutByCoverage(piece.Image, piece.Mask);
     Dormant(piece.Image);
     Dormant(piece.Mask);
     board.FPieces[size_t(index)] = std::move(piece);

@@ -6,6 +6,12 @@
 // rows 0..49 lie in the margin above the body, rows 50..99 inside it. Ids e
 // and e xor 1 are the two faces of one shared side: mask e xor 1 at (x, y) is
 // the inverse of mask e at (99 - x, 99 - y).
+//
+// Pieces are cut with coverage: a Mask pixel is grey, 0xFF000000 plus its
+// coverage c (0..255) in each of red, green and blue, and the Image holds
+// the picture times c / 255 (black outside the shape). The outlines are
+// drawn at the cell's own size from the curves the mask files were made
+// from (puzzle/edge_outlines.h), not stretched from the files' pixels.
 
 #include "puzzle/board.h"
 #include "puzzle/rotation.h"
@@ -23,26 +29,30 @@ public:
 
     // Mask id stretched to the cell and turned for side `turns` (0 top,
     // 1 right, 2 bottom, 3 left): always pieceWidth x pieceHeight, 32 bits,
-    // white and black, with the side through its middle (on an odd size the
+    // grey by coverage, with the side through its middle (on an odd size the
     // middle line lies inside the piece). Masks e and e xor 1 fitted to the
-    // two faces of one side are exact complements at every cell size, and the
-    // corners where four pieces meet are shared out too: every pixel of the
-    // board belongs to exactly one piece. Raises
-    // EAssertionFailed("GetMask") for a negative id. A mask that cannot be
-    // loaded gives an empty bitmap.
+    // two faces of one side are exact complements at every cell size (their
+    // coverages add up to 255 on every pixel), and the corners where four
+    // pieces meet are shared out too: the coverages of all pieces add up to
+    // 255 on every pixel of the board. Raises EAssertionFailed("GetMask")
+    // for a negative id. A mask id without an outline gives an empty bitmap.
     QImage GetMask(int id, int turns, int pieceWidth, int pieceHeight);
 
 private:
-    struct TLoaded {
+    // The outline of an even id drawn with coverage over a side `length`
+    // long and a cell `depth` deep: column by column, Depth + 2 rows each,
+    // row r at depth r - depth / 2 - 1 from the side's line (negative above
+    // it), so that the partner's face finds every mirrored pixel.
+    struct TCoverage {
         bool Ok = false;
-        int Width = 0;
-        int Height = 0;
-        std::vector<uchar> White; // one byte per pixel, row by row
+        int Rows = 0;
+        std::vector<uchar> Level;
     };
-    const TLoaded& Load(int id);
+    const TCoverage& Coverage(int evenId, int length, int depth);
 
     TErrorReport FReport;
-    std::map<int, TLoaded> FLoaded;
+    std::map<int, bool> FKnown; // ids with an outline; a missing one is reported once
+    std::map<std::tuple<int, int, int>, TCoverage> FCoverage;
     // Made masks are kept for the other sides that ask for the same.
     using TKey = std::tuple<int, int, int, int>; // id, turns, width, height
     std::map<TKey, QImage> FMade;
