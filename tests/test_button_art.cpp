@@ -1,7 +1,7 @@
 // The tool-bar pictures drawn at the screen's pixel ratio, and the desktop
 // icons drawn from the program's own picture.
 
-#include "shell/button_art.h"
+#include "platform/button_art.h"
 
 #include <QFile>
 #include <QPainter>

@@ -9,7 +9,7 @@
 #include "platform/fonts.h"
 #include "play/view_form.h"
 #include "play/view_image.h"
-#include "shell/button_art.h"
+#include "platform/button_art.h"
 #include "store/infobank.h"
 #include "testsupport.h"
 

@@ -1,9 +1,9 @@
 // Writes the desktop icons of the game into the resources folder given as
 // the only argument: icons/quiltra-<size>.png at 48, 64, 128 and 256 pixels
 // and icons/quiltra.svg. All are drawn from the shapes of the program's own
-// 32 x 32 picture (shell/button_art.h), smoothed and in full colour.
+// 32 x 32 picture (platform/button_art.h), smoothed and in full colour.
 
-#include "shell/button_art.h"
+#include "platform/button_art.h"
 
 #include <QDir>
 #include <QFile>

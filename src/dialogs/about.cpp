@@ -2,7 +2,7 @@
 
 #include "platform/accessibility.h"
 #include "platform/fonts.h"
-#include "shell/button_art.h"
+#include "platform/button_art.h"
 
 #include <QFrame>
 #include <QLabel>

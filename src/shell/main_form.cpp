@@ -23,7 +23,7 @@
 #include "play/pause_cover.h"
 #include "play/view_form.h"
 #include "puzzle/grid_rules.h"
-#include "shell/button_art.h"
+#include "platform/button_art.h"
 #include "store/infobank.h"
 #include "store/saved_game.h"
 

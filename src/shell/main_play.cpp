@@ -9,7 +9,6 @@
 #include "play/interaction.h"
 #include "play/rendering.h"
 #include "play/view_form.h"
-#include "play/view_image.h"
 #include "shell/main_form.h"
 #include "store/infobank.h"
 

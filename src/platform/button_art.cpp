@@ -1,4 +1,4 @@
-#include "shell/button_art.h"
+#include "platform/button_art.h"
 
 #include <QApplication>
 #include <QIconEngine>
