@@ -483,8 +483,16 @@ private slots:
         // drawer shows its end, where the piece went.
         pressFirst();
         QWidget* playClient = form.PlayScrollBox->viewport();
-        const QPoint onPlay
-            = form.DrawerPaintBox->mapFromGlobal(playClient->mapToGlobal(QPoint(playClient->width() - 150, 300)));
+        QPoint dropAt(playClient->width() - 150, 300);
+        // The shuffle follows the clock: a piece that happens to lie upright
+        // with its home cell under the drop would be fixed there. One cell
+        // over it stays loose, which is what this test is about.
+        const TPieceInfo& lifted = board.FPieces[size_t(form.FDragIndex)];
+        const QPoint onArea = form.PlayPaintBox->mapFrom(playClient, dropAt);
+        const QPoint onBoard(board.FGeometry.ToBoard(onArea.x()), board.FGeometry.ToBoard(onArea.y()));
+        if (lifted.Turns == 0 && board.HomeCell(lifted.HomeIndex).contains(onBoard))
+            dropAt.rx() -= board.FPieceWidth;
+        const QPoint onPlay = form.DrawerPaintBox->mapFromGlobal(playClient->mapToGlobal(dropAt));
         form.DrawerPaintBoxMouseMove({}, onPlay.x(), onPlay.y());
         form.DrawerPaintBoxMouseUp(Qt::LeftButton, {}, onPlay.x(), onPlay.y());
         QCOMPARE(board.FPieces.back().State, psOnBoard);

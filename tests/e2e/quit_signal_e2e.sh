@@ -40,7 +40,8 @@ start_game() {
 }
 press() { xdotool windowfocus "$win" 2>/dev/null || true; xdotool key "$@"; }
 region() { convert "$work/$1.png" -crop "$2" +repage rgb:- | md5sum; }
-play_area() { echo "$((ww - 130))x$((wh - 90))+$wx+$((wy + 70))"; }
+# Below the band at its top where a resumed game says that it waits.
+play_area() { echo "$((ww - 130))x$((wh - 150))+$wx+$((wy + 130))"; }
 drawer() { echo "110x$((wh - 90))+$drawer_x+$((wy + 70))"; }
 clock_area() { echo "200x40+$((wx + 400))+$((wy + 20))"; }
 # Sends a signal and waits for the game to end by itself, with status 0.
