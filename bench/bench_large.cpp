@@ -260,9 +260,23 @@ static void BM_LargePaintPlayArea(benchmark::State& state)
     TPlayScene scene;
     scene.Board = &board;
     scene.Background = { 1, 0x408000 };
+    // The pieces' raised drawings are kept from paint to paint, as the
+    // window keeps them; the first paint makes them.
+    TRaisedCache cache;
+    scene.Cache = &cache;
     QImage target(area, QImage::Format_RGB32);
     target.fill(0);
     const QRect clip(QPoint(0, 0), area);
+    // The first paint after a cut makes every loose piece's drawing.
+    double first = 0;
+    {
+        const double start = Clock::now();
+        const QImage off = PaintPlayArea(clip, scene);
+        QPainter canvas(&target);
+        canvas.drawImage(0, 0, off);
+        canvas.end();
+        first = Clock::now() - start;
+    }
     double total = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -285,6 +299,7 @@ static void BM_LargePaintPlayArea(benchmark::State& state)
     }
     state.counters["blit_ms"] = best / 1000;
     state.counters["x_blit"] = total / double(state.iterations()) / best;
+    state.counters["first_x_blit"] = first / best;
 }
 BENCHMARK(BM_LargePaintPlayArea)->Args({ 4, 3 })->Args({ 12, 12 })->Unit(benchmark::kMillisecond);
 

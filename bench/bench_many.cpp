@@ -166,9 +166,23 @@ static void BM_ManyPaintPlayArea(benchmark::State& state)
     TPlayScene scene;
     scene.Board = &board;
     scene.Background = { 1, 0x408000 };
+    // The pieces' raised drawings are kept from paint to paint, as the
+    // window keeps them; the first paint makes them.
+    TRaisedCache cache;
+    scene.Cache = &cache;
     QImage target(area, QImage::Format_RGB32);
     target.fill(0);
     const QRect clip(QPoint(0, 0), area);
+    // The first paint after a cut makes every loose piece's drawing.
+    double first = 0;
+    {
+        const double start = Clock::now();
+        const QImage off = PaintPlayArea(clip, scene);
+        QPainter canvas(&target);
+        canvas.drawImage(0, 0, off);
+        canvas.end();
+        first = Clock::now() - start;
+    }
     double total = 0;
     for (auto _ : state) {
         const double start = Clock::now();
@@ -190,6 +204,7 @@ static void BM_ManyPaintPlayArea(benchmark::State& state)
     }
     state.counters["blit_ms"] = best / 1000;
     state.counters["x_blit"] = total / double(state.iterations()) / best;
+    state.counters["first_x_blit"] = first / best;
     state.counters["peak_MB"] = StatusKB("VmHWM") / 1024.0;
 }
 BENCHMARK(BM_ManyPaintPlayArea)->Arg(12)->Arg(1600)->Unit(benchmark::kMillisecond);
@@ -279,10 +294,11 @@ static void BM_ManyDrawerPaint(benchmark::State& state)
     const QRect clip = scrollStep ? QRect(0, y, g.ToBoard(fit.Client.width()), g.ToBoard(20))
                                   : QRect(0, y, g.ToBoard(fit.Client.width()), g.ToBoard(fit.Client.height()));
     const TBackground background { 2, 0xFFFF };
+    TRaisedCache cache; // kept from paint to paint, as the window keeps it
     double total = 0;
     for (auto _ : state) {
         const double start = Clock::now();
-        const QImage off = PaintDrawer(clip, board, layout, background);
+        const QImage off = PaintDrawer(clip, board, layout, background, &cache);
         benchmark::DoNotOptimize(off.constBits());
         total += Clock::now() - start;
     }

@@ -54,6 +54,8 @@ static void BM_PaintPlayArea(benchmark::State& state)
     TPlayScene scene;
     scene.Board = &board;
     scene.Background = { 1, 0x408000 };
+    TRaisedCache cache; // kept from paint to paint, as the window keeps it
+    scene.Cache = &cache;
     QImage target(1200, 900, QImage::Format_RGB32);
     const QRect clip(0, 0, 1200, 900);
     for (auto _ : state) {

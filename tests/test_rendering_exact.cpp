@@ -3,6 +3,7 @@
 // cut pieces, odd hand-made ones and pieces whose bitmaps change in place.
 
 #include "platform/bitmap.h"
+#include "play/interaction.h"
 #include "play/rendering.h"
 #include "puzzle/generate.h"
 #include "puzzle_fixture.h"
@@ -22,8 +23,10 @@ quint32 At(const QImage& image, int i, int j) { return reinterpret_cast<const qu
 // coverage at a pixel, k its coverage one pixel up and left and s its
 // picture there (already times c), each channel of the surface d becomes
 // flat: d (1 - c) + s, at most 255;
-// raised: s k + 255 c (1 - k) + d (1 - c)(1 - k),
-// with c and k as parts of 255, rounded to the nearest level.
+// raised: the piece's own part s k + 255 c (1 - k), plus d times what the
+// piece lets through, (1 - c)(1 - k); with c and k as parts of 255, the own
+// part, the share let through and d's part of it each rounded to the
+// nearest level.
 quint32 Channelwise(quint32 d, quint32 s, const std::function<int(int, int)>& rule)
 {
     quint32 out = Opaque;
@@ -43,8 +46,10 @@ quint32 RaisedRule(quint32 d, int c, int k, quint32 s)
 {
     if (c == 0 && k == 0)
         return d;
-    return Channelwise(d, s, [c, k](int dv, int sv) {
-        return int(std::lround((255.0 * k * sv + 255.0 * c * (255 - k) + double(255 - c) * (255 - k) * dv) / 65025.0));
+    const int through = int(std::lround((255 - c) * (255 - k) / 255.0));
+    return Channelwise(d, s, [c, k, through](int dv, int sv) {
+        const int own = int(std::lround((255.0 * k * sv + 255.0 * c * (255 - k)) / 65025.0));
+        return own + int(std::lround(dv * through / 255.0));
     });
 }
 
@@ -131,6 +136,37 @@ std::vector<TPieceInfo> OddPieces()
     return pieces;
 }
 
+// A play area crowded as a game of many pieces is: the first pieces of a
+// cut fixed at home, the others loose and lying over each other several
+// deep, some of them with odd bitmaps (holes, stray levels), on a board
+// whose lines are `line` pixels wide.
+TBoard CrowdedBoard(int maskModal, int line, quint32 seed)
+{
+    TBoard board = BoardOf(NumberedPicture(157, 113), 5, 4);
+    board.FGeometry.ScalePercent = 100 * line;
+    TRandom random;
+    TGenerateHooks hooks;
+    hooks.Clock = [] { return uint32_t(99); };
+    GeneratePuzzle(&board, maskModal, random, hooks);
+    const std::vector<TPieceInfo> odd = OddPieces();
+    QRandomGenerator place(seed);
+    for (size_t k = 0; k < board.FPieces.size(); ++k) {
+        TPieceInfo& piece = board.FPieces[k];
+        if (k < 6 && piece.Turns == 0) {
+            FixPiece(board, piece);
+            continue;
+        }
+        if (k % 7 == 3) {
+            piece.Image = odd[k % odd.size()].Image;
+            piece.Mask = odd[k % odd.size()].Mask;
+        }
+        piece.State = psOnBoard;
+        piece.X = place.bounded(-20, 200);
+        piece.Y = place.bounded(-20, 150);
+    }
+    return board;
+}
+
 } // namespace
 
 class TestRenderingExact : public QObject {
@@ -175,6 +211,52 @@ private slots:
     }
 
     void oddPiecesAreDrawnByTheRules() { CompareEverywhere(OddPieces()); }
+
+    // A paint leaves out what upper pieces hide; the result must be exactly
+    // every piece drawn whole, bottom to top, over the rest of the scene.
+    void aCrowdedPlayAreaIsEveryPieceDrawnInTurn_data()
+    {
+        QTest::addColumn<int>("maskModal");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("texture");
+        QTest::addColumn<QRect>("clip");
+        const QRect whole(-10, -10, 260, 200);
+        int set = 0;
+        for (const int line : { 1, 2 })
+            for (const int texture : { 0, 3 })
+                for (const QRect clip : { whole, QRect(37, 23, 61, 45), QRect(150, 90, 120, 90) }) {
+                    QTest::addRow("set %d, line %d, texture %d, clip %d,%d %dx%d", set % 4, line, texture, clip.x(),
+                        clip.y(), clip.width(), clip.height())
+                        << set % 4 << line << texture << clip;
+                    ++set;
+                }
+    }
+
+    void aCrowdedPlayAreaIsEveryPieceDrawnInTurn()
+    {
+        QFETCH(int, maskModal);
+        QFETCH(int, line);
+        QFETCH(int, texture);
+        QFETCH(QRect, clip);
+        for (quint32 seed = 1; seed <= 3; ++seed) {
+            const TBoard board = CrowdedBoard(maskModal, line, seed);
+            TPlayScene scene;
+            scene.Board = &board;
+            scene.Background = { texture, 0x408000 };
+            const QImage got = PaintPlayArea(clip, scene);
+
+            TBoard under = board;
+            for (TPieceInfo& piece : under.FPieces)
+                if (piece.State == psOnBoard)
+                    piece.State = psInDrawer;
+            scene.Board = &under;
+            QImage want = PaintPlayArea(clip, scene);
+            for (const TPieceInfo& piece : board.FPieces)
+                if (piece.State == psOnBoard)
+                    DrawRaised(want, piece.X - clip.left(), piece.Y - clip.top(), piece, line);
+            QVERIFY2(got == want, qPrintable(QStringLiteral("seed %1").arg(seed)));
+        }
+    }
 
     void aBitmapChangedInPlaceIsDrawnAsItIsNow()
     {

@@ -5,6 +5,7 @@
 #include "play/drawer_fit.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <map>
 #include <utility>
@@ -31,37 +32,6 @@ void ForEachPixel(QImage& dst, int x, int y, int w, int h, F&& f)
 }
 
 const quint32* Row(const QImage& image, int y) { return reinterpret_cast<const quint32*>(image.constScanLine(y)); }
-
-// The raised drawing of one pixel, with c the piece's coverage there, k its
-// coverage `line` pixels up and left (what casts the shadow), s the
-// picture's pixel (already times c): the picture where both cover, the white
-// rim where only the piece does, the black shadow where only the shifted
-// piece does, the surface d where neither does, and in between as much of
-// each as the coverages say. On black and white masks these are exactly the
-// classic OR, AND and CLEAR steps.
-inline quint32 RaisedPixel(quint32 d, quint32 c, quint32 k, quint32 s)
-{
-    // Whole and empty first: only pixels an outline crosses need the sums.
-    if (c == 255) {
-        if (k == 255)
-            return s | Opaque;
-        if (k == 0)
-            return clWhitePixel;
-    } else if (c == 0) {
-        if (k == 0)
-            return d;
-        if (k == 255)
-            return s | Opaque; // black: a picture has nothing outside its shape
-    }
-    const quint32 ks = 255 * k;
-    const quint32 rim = 255 * c * (255 - k);
-    const quint32 under = (255 - c) * (255 - k);
-    auto one = [&](int shift) {
-        const quint32 v = ks * ((s >> shift) & 0xFFu) + rim + under * ((d >> shift) & 0xFFu);
-        return ((v + 32512) / 65025) << shift;
-    };
-    return one(16) | one(8) | one(0) | Opaque;
-}
 
 // A piece's picture laid down flat, with coverage c. Over the surface d, or,
 // when the surface's ground g (what it showed before any fixed piece) is
@@ -100,30 +70,8 @@ inline quint32 AddedPixel(quint32 d, quint32 g, quint32 c, quint32 s)
 // Piece bitmaps never share memory with the surface they are drawn on. Most
 // of a piece is wholly inside it or wholly outside: those stretches are
 // taken four pixels at a time, a plain copy or nothing, and only where an
-// outline or the rim passes is a pixel mixed.
+// outline passes is a pixel mixed.
 constexpr int Block = 4;
-
-void RaisedSpan(quint32* __restrict d, const quint32* __restrict m, const quint32* __restrict shadow,
-    const quint32* __restrict s, int n)
-{
-    int i = 0;
-    for (; i + Block <= n; i += Block) {
-        quint32 all = 0xFFFFFFFFu, any = 0;
-        for (int k = 0; k < Block; ++k) {
-            all &= m[i + k] & shadow[i + k];
-            any |= (m[i + k] | shadow[i + k]) & 0xFFu;
-        }
-        if (all == 0xFFFFFFFFu) {
-            for (int k = 0; k < Block; ++k)
-                d[i + k] = s[i + k] | Opaque;
-        } else if (any != 0) {
-            for (int k = 0; k < Block; ++k)
-                d[i + k] = RaisedPixel(d[i + k], m[i + k] & 0xFFu, shadow[i + k] & 0xFFu, s[i + k]);
-        }
-    }
-    for (; i < n; ++i)
-        d[i] = RaisedPixel(d[i], m[i] & 0xFFu, shadow[i] & 0xFFu, s[i]);
-}
 
 void FlatSpan(quint32* __restrict d, const quint32* __restrict m, const quint32* __restrict s, int n)
 {
@@ -153,22 +101,15 @@ void AddedSpan(quint32* __restrict d, const quint32* __restrict g, const quint32
         d[i] = AddedPixel(d[i], g[i], m[i] & 0xFFu, s[i]);
 }
 
-// Where in each row a piece can change the pixels below it. A pixel whose
-// mask and image are both black in colour (a cut piece's corners beyond its
-// tabs) leaves an opaque surface as it was, whichever way it is drawn; and
-// the shadow, one pixel down and right, only comes from mask pixels that are
-// white. So a paint need only visit, per row, the columns from the first to
-// the last pixel that can change anything: on a large board that spares half
-// of every piece's bytes.
+// Where in each row a flat piece can change the pixels below it. A pixel
+// whose mask and image are both black in colour (a cut piece's corners
+// beyond its tabs) leaves the surface as it was. So a paint need only visit,
+// per row, the columns from the first to the last pixel that can change
+// anything: on a large board that spares half of every piece's bytes.
 struct TLiveRows {
-    // Per row, [first, end) of the pixels with colour in mask or image, and of
-    // those with colour in the mask alone; first >= end when there are none.
+    // Per row, [first, end) of the pixels with colour in mask or image;
+    // first >= end when there are none.
     std::vector<std::pair<int, int>> Drawn;
-    // Per rim width n, per row j >= n: the longest run of pixels that are
-    // wholly the piece's and whose pixel n up and left is too, where the
-    // raised drawing is the picture itself. Worked out when first asked.
-    std::map<int, std::vector<std::pair<int, int>>> Whole;
-    std::vector<std::pair<int, int>> Shadow;
 };
 
 constexpr quint32 Colour = 0x00FFFFFFu;
@@ -188,37 +129,11 @@ std::pair<int, int> ColouredRun(const quint32* a, const quint32* b, int n)
 // key changes whenever its pixels may have been written, and is never given
 // to another, so a key that is found still describes the same pixels. Paints
 // run on one thread; the table is per thread all the same.
-const std::vector<std::pair<int, int>>& WholeRuns(TLiveRows& rows, const QImage& mask, int n)
+// Shared, so that a paint holding the rows of many pieces keeps them even
+// when the table is emptied meanwhile.
+std::shared_ptr<TLiveRows> LiveRowsOf(const QImage& image, const QImage& mask)
 {
-    if (auto found = rows.Whole.find(n); found != rows.Whole.end())
-        return found->second;
-    std::vector<std::pair<int, int>>& runs = rows.Whole[n];
-    const int w = mask.width();
-    const int h = mask.height();
-    runs.assign(size_t(std::max(h, 0)), { 0, 0 });
-    for (int j = n; j < h; ++j) {
-        const quint32* m = Row(mask, j);
-        const quint32* up = Row(mask, j - n);
-        std::pair<int, int> best { 0, 0 };
-        int start = -1;
-        for (int i = n; i <= w; ++i) {
-            const bool whole = i < w && (m[i] & up[i - n]) == clWhitePixel;
-            if (whole && start < 0)
-                start = i;
-            if (!whole && start >= 0) {
-                if (i - start > best.second - best.first)
-                    best = { start, i };
-                start = -1;
-            }
-        }
-        runs[size_t(j)] = best;
-    }
-    return runs;
-}
-
-TLiveRows& LiveRowsOf(const QImage& image, const QImage& mask)
-{
-    thread_local std::map<std::pair<qint64, qint64>, TLiveRows> known;
+    thread_local std::map<std::pair<qint64, qint64>, std::shared_ptr<TLiveRows>> known;
     const std::pair<qint64, qint64> key { image.cacheKey(), mask.cacheKey() };
     if (auto found = known.find(key); found != known.end())
         return found->second;
@@ -226,49 +141,167 @@ TLiveRows& LiveRowsOf(const QImage& image, const QImage& mask)
     // now and then rather than track each.
     if (known.size() >= 4096)
         known.clear();
-    TLiveRows& rows = known[key];
+    auto rows = std::make_shared<TLiveRows>();
+    known[key] = rows;
     const int w = image.width();
     const int h = image.height();
-    rows.Drawn.resize(size_t(h));
-    rows.Shadow.resize(size_t(h));
-    for (int j = 0; j < h; ++j) {
-        const quint32* m = Row(mask, j);
-        rows.Drawn[size_t(j)] = ColouredRun(m, Row(image, j), w);
-        rows.Shadow[size_t(j)] = ColouredRun(m, m, w);
-    }
+    rows->Drawn.resize(size_t(h));
+    for (int j = 0; j < h; ++j)
+        rows->Drawn[size_t(j)] = ColouredRun(Row(mask, j), Row(image, j), w);
     return rows;
+}
+
+// Textures come from the program's own resources, which never change while
+// it runs: each is decoded once, not at every paint.
+const QImage& TextureOf(int mode)
+{
+    thread_local std::map<int, QImage> known;
+    if (auto found = known.find(mode); found != known.end())
+        return found->second;
+    QImage texture;
+    if (mode >= 1 && mode <= 6) {
+        try {
+            texture = LoadBitmapResource(199 + mode).convertToFormat(QImage::Format_RGB32);
+        } catch (const std::exception&) {
+            texture = QImage();
+        }
+    }
+    return known[mode] = texture;
+}
+
+// The background of the surface's pixels [a, b) of row y (surface
+// coordinates), into d, which holds the surface's pixel left at d[0].
+void BackgroundRow(quint32* d, int left, int y, int a, int b, const QImage& texture, QRgb color)
+{
+    if (a >= b)
+        return;
+    const int tw = texture.width();
+    const int th = texture.height();
+    if (texture.isNull() || tw <= 0 || th <= 0) {
+        std::fill(d + (a - left), d + (b - left), quint32(color));
+        return;
+    }
+    // Tiles are anchored at the surface's origin, so they scroll with it.
+    const quint32* t = Row(texture, ((y % th) + th) % th);
+    for (int x = a; x < b;) {
+        const int tx = ((x % tw) + tw) % tw;
+        const int run = std::min(tw - tx, b - x);
+        std::copy(t + tx, t + tx + run, d + (x - left));
+        x += run;
+    }
+}
+
+// Which pixels of one row are hidden by what lies above them, a bit each.
+class TRowMask {
+public:
+    void Reset(int width)
+    {
+        FWidth = width;
+        FWords.assign(size_t((width + 63) / 64), 0);
+    }
+
+    void Hide(int a, int b)
+    {
+        a = std::max(a, 0);
+        b = std::min(b, FWidth);
+        if (a >= b)
+            return;
+        const int first = a >> 6;
+        const int last = (b - 1) >> 6;
+        const quint64 head = ~quint64(0) << (a & 63);
+        const quint64 tail = ~quint64(0) >> (63 - ((b - 1) & 63));
+        if (first == last) {
+            FWords[size_t(first)] |= head & tail;
+            return;
+        }
+        FWords[size_t(first)] |= head;
+        std::fill(FWords.begin() + first + 1, FWords.begin() + last, ~quint64(0));
+        FWords[size_t(last)] |= tail;
+    }
+
+    // Calls f(a', b') for each run of pixels of [a, b) not hidden, left to
+    // right.
+    template <typename F>
+    void ForEachShown(int a, int b, F&& f) const
+    {
+        a = std::max(a, 0);
+        b = std::min(b, FWidth);
+        while (a < b) {
+            const int start = Next(a, b, true);
+            if (start >= b)
+                return;
+            const int end = Next(start, b, false);
+            f(start, end);
+            a = end;
+        }
+    }
+
+private:
+    // The first pixel from x on (before b) that is shown, or hidden.
+    int Next(int x, int b, bool shown) const
+    {
+        int w = x >> 6;
+        quint64 word = (shown ? ~FWords[size_t(w)] : FWords[size_t(w)]) & (~quint64(0) << (x & 63));
+        const int words = int(FWords.size());
+        while (word == 0) {
+            if (++w >= words || (w << 6) >= b)
+                return b;
+            word = shown ? ~FWords[size_t(w)] : FWords[size_t(w)];
+        }
+        return std::min((w << 6) + std::countr_zero(word), b);
+    }
+
+    int FWidth = 0;
+    std::vector<quint64> FWords;
+};
+
+// d with p laid over it, p premultiplied: each channel p + d (255 - a) / 255,
+// rounded to the nearest level, two channels at a time. p's channels never
+// exceed its alpha, so no channel overflows.
+inline quint32 Over(quint32 d, quint32 p)
+{
+    const quint32 ia = 255 - (p >> 24);
+    quint32 rb = (d & 0x00FF00FFu) * ia + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    quint32 ag = ((d >> 8) & 0x00FF00FFu) * ia + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return p + (rb | ag);
+}
+
+// Without branches, so that the compiler can take several pixels at once:
+// a whole pixel of the art (alpha 255) replaces the surface's, an empty one
+// (all zero) leaves it.
+void OverSpan(quint32* __restrict d, const quint32* __restrict p, int n)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = Over(d[i], p[i]);
+}
+
+// The flat drawing of columns [i0, i1) of row j of a piece whose image's
+// top-left corner is at (x, y) of dst, over dst or added to ground.
+void FlatRow(QImage& dst, int x, int y, const TPieceInfo& piece, const QImage* ground, int j, int i0, int i1)
+{
+    if (i0 >= i1)
+        return;
+    const int row = y + j;
+    auto* d = reinterpret_cast<quint32*>(dst.scanLine(row)) + x;
+    if (ground)
+        AddedSpan(d + i0, Row(*ground, row) + x + i0, Row(piece.Mask, j) + i0, Row(piece.Image, j) + i0, i1 - i0);
+    else
+        FlatSpan(d + i0, Row(piece.Mask, j) + i0, Row(piece.Image, j) + i0, i1 - i0);
 }
 
 } // namespace
 
-QImage LoadTexture(int mode)
-{
-    if (mode < 1 || mode > 6)
-        return {};
-    try {
-        return LoadBitmapResource(199 + mode).convertToFormat(QImage::Format_RGB32);
-    } catch (const std::exception&) {
-        return {};
-    }
-}
+QImage LoadTexture(int mode) { return TextureOf(mode); }
 
 void PaintBackground(QImage& offscreen, const QRect& clip, const QImage& texture, QRgb color)
 {
-    if (texture.isNull() || texture.width() <= 0 || texture.height() <= 0) {
-        offscreen.fill(color);
-        return;
-    }
-    const int tw = texture.width();
-    const int th = texture.height();
-    // Tiles are anchored at the surface's origin, so they scroll with it.
-    const int firstY = (std::max(clip.top(), 0) / th) * th;
-    const int firstX = (std::max(clip.left(), 0) / tw) * tw;
-    const int right = clip.left() + clip.width();
-    const int bottom = clip.top() + clip.height();
-    for (int y = firstY; y < bottom; y += th)
-        for (int x = firstX; x < right; x += tw)
-            if (x + tw > clip.left() && y + th > clip.top())
-                DrawBitmap(offscreen, x - clip.left(), y - clip.top(), texture, TCopyMode::Copy);
+    const int w = std::min(offscreen.width(), clip.width());
+    const int h = std::min(offscreen.height(), clip.height());
+    for (int y = 0; y < h; ++y)
+        BackgroundRow(reinterpret_cast<quint32*>(offscreen.scanLine(y)), clip.left(), clip.top() + y, clip.left(),
+            clip.left() + w, texture, color);
 }
 
 void DrawFlat(QImage& dst, int x, int y, const TPieceInfo& piece, const QImage* ground)
@@ -280,96 +313,159 @@ void DrawFlat(QImage& dst, int x, int y, const TPieceInfo& piece, const QImage* 
     const QRect area = QRect(x, y, image.width(), image.height()).intersected(dst.rect());
     if (area.isEmpty() || mask.size() != image.size())
         return;
-    const TLiveRows& live = LiveRowsOf(image, mask);
+    const std::shared_ptr<TLiveRows> live = LiveRowsOf(image, mask);
     for (int row = area.top(); row <= area.bottom(); ++row) {
         const int j = row - y;
-        const int i0 = std::max(area.left() - x, live.Drawn[size_t(j)].first);
-        const int i1 = std::min(area.right() + 1 - x, live.Drawn[size_t(j)].second);
-        if (i0 >= i1)
-            continue;
-        auto* d = reinterpret_cast<quint32*>(dst.scanLine(row)) + x;
-        if (ground)
-            AddedSpan(d + i0, Row(*ground, row) + x + i0, Row(mask, j) + i0, Row(image, j) + i0, i1 - i0);
-        else
-            FlatSpan(d + i0, Row(mask, j) + i0, Row(image, j) + i0, i1 - i0);
+        const int i0 = std::max(area.left() - x, live->Drawn[size_t(j)].first);
+        const int i1 = std::min(area.right() + 1 - x, live->Drawn[size_t(j)].second);
+        FlatRow(dst, x, y, piece, ground, j, i0, i1);
     }
 }
 
-void DrawRaised(QImage& dst, int x, int y, const TPieceInfo& piece, int line)
+TRaisedArt MakeRaisedArt(const TPieceInfo& piece, int line)
 {
+    TRaisedArt art;
+    art.ImageKey = piece.Image.cacheKey();
+    art.MaskKey = piece.Mask.cacheKey();
+    art.Line = line;
     const QImage& mask = piece.Mask;
     const QImage& image = piece.Image;
     const int w = image.width();
     const int h = image.height();
     const int n = std::max(line, 1);
     if (w == 0 || h == 0 || mask.size() != image.size())
-        return;
-    // The drawing covers (w + n) x (h + n): the shadow reaches n pixels
-    // beyond the image to the right and below.
-    const QRect area = QRect(x, y, w + n, h + n).intersected(dst.rect());
-    if (area.isEmpty())
-        return;
-    // Row addresses by stride: one detach check per piece, not per row.
-    uchar* dstBits = dst.bits();
-    const qsizetype dstStride = dst.bytesPerLine();
-    const uchar* maskBits = mask.constBits();
-    const uchar* imageBits = image.constBits();
-    const qsizetype stride = image.bytesPerLine();
-    const qsizetype maskStride = mask.bytesPerLine();
-    auto maskRow = [&](int j) { return reinterpret_cast<const quint32*>(maskBits + j * maskStride); };
-    TLiveRows& live = LiveRowsOf(image, mask);
-    const std::vector<std::pair<int, int>>& whole = WholeRuns(live, mask, n);
-    for (int row = area.top(); row <= area.bottom(); ++row) {
-        quint32* d = reinterpret_cast<quint32*>(dstBits + row * dstStride) + x;
-        const int j = row - y;
-        // The columns this row can change: its own coloured run, and the
-        // shadow of the run n rows above, n pixels to the right.
-        int first = INT_MAX;
-        int end = INT_MIN;
-        if (j < h && live.Drawn[size_t(j)].first < live.Drawn[size_t(j)].second) {
-            first = live.Drawn[size_t(j)].first;
-            end = live.Drawn[size_t(j)].second;
+        return art;
+    art.Image = QImage(w + n, h + n, QImage::Format_ARGB32_Premultiplied);
+    if (art.Image.isNull())
+        return art;
+    art.Rows.assign(size_t(h + n), {});
+    for (int j = 0; j < h + n; ++j) {
+        auto* r = reinterpret_cast<quint32*>(art.Image.scanLine(j));
+        const quint32* m = j < h ? Row(mask, j) : nullptr;
+        const quint32* up = j >= n ? Row(mask, j - n) : nullptr;
+        const quint32* pic = j < h ? Row(image, j) : nullptr;
+        int first = -1, end = 0, start = -1;
+        std::pair<int, int> hiding { 0, 0 };
+        for (int i = 0; i <= w + n; ++i) {
+            quint32 p = 0;
+            if (i < w + n) {
+                const quint32 c = m && i < w ? m[i] & 0xFFu : 0u;
+                const quint32 k = up && i >= n ? up[i - n] & 0xFFu : 0u;
+                if (c == 255 && k == 255) {
+                    p = pic[i] | Opaque;
+                } else if (c != 0 || k != 0) {
+                    const quint32 s = pic && i < w ? pic[i] : 0u;
+                    const quint32 ks = 255 * k;
+                    const quint32 rim = 255 * c * (255 - k) + 32512;
+                    auto one = [&](int shift) { return ((ks * ((s >> shift) & 0xFFu) + rim) / 65025) << shift; };
+                    const quint32 through = ((255 - c) * (255 - k) + 127) / 255;
+                    p = ((255 - through) << 24) | one(16) | one(8) | one(0);
+                }
+            }
+            if (i < w + n)
+                r[i] = p;
+            if (p != 0) {
+                if (first < 0)
+                    first = i;
+                end = i + 1;
+            }
+            const bool opaque = (p >> 24) == 255;
+            if (opaque && start < 0)
+                start = i;
+            if (!opaque && start >= 0) {
+                if (i - start > hiding.second - hiding.first)
+                    hiding = { start, i };
+                start = -1;
+            }
         }
-        if (j >= n && j - n < h && live.Shadow[size_t(j - n)].first < live.Shadow[size_t(j - n)].second) {
-            first = std::min(first, live.Shadow[size_t(j - n)].first + n);
-            end = std::max(end, live.Shadow[size_t(j - n)].second + n);
+        TRaisedArt::TRow& row = art.Rows[size_t(j)];
+        if (first >= 0) {
+            row.First = first;
+            row.End = end;
         }
-        const int i0 = std::max(area.left() - x, first);
-        const int i1 = std::min(area.right() - x + 1, end); // exclusive
-        if (i0 >= i1)
-            continue;
-        if (j >= h) {
-            // Below the image only the shadow of its last mask rows.
-            const quint32* shadow = maskRow(j - n);
-            for (int i = std::max(i0, n); i < i1; ++i)
-                d[i] = RaisedPixel(d[i], 0, shadow[i - n] & 0xFFu, 0);
-            continue;
-        }
-        const quint32* m = maskRow(j);
-        const quint32* s = reinterpret_cast<const quint32*>(imageBits + j * stride);
-        const int bulkEnd = std::min(i1, w);
-        if (j < n) {
-            for (int i = i0; i < bulkEnd; ++i)
-                d[i] = RaisedPixel(d[i], m[i] & 0xFFu, 0, s[i]);
-            continue;
-        }
-        const quint32* shadow = maskRow(j - n);
-        int i = i0;
-        for (; i < std::min(n, bulkEnd); ++i)
-            d[i] = RaisedPixel(d[i], m[i] & 0xFFu, 0, s[i]);
-        // The bulk of the piece: the picture alone over its longest whole
-        // run, mixed only on either side of it.
-        const int a = std::clamp(whole[size_t(j)].first, i, std::max(i, bulkEnd));
-        const int b = std::clamp(whole[size_t(j)].second, a, std::max(a, bulkEnd));
-        if (i < a)
-            RaisedSpan(d + i, m + i, shadow + i - n, s + i, a - i);
-        for (int k = a; k < b; ++k)
-            d[k] = s[k] | Opaque;
-        if (b < bulkEnd)
-            RaisedSpan(d + b, m + b, shadow + b - n, s + b, bulkEnd - b);
-        for (i = std::max(i0, w); i < i1; ++i)
-            d[i] = RaisedPixel(d[i], 0, shadow[i - n] & 0xFFu, 0);
+        row.HideFirst = hiding.first;
+        row.HideEnd = hiding.second;
     }
+    return art;
+}
+
+const TRaisedArt& TRaisedCache::Of(int index, const TPieceInfo& piece, int line, int percent)
+{
+    if (index < 0)
+        index = 0;
+    if (size_t(index) >= FArt.size())
+        FArt.resize(size_t(index) + 1);
+    std::unique_ptr<TRaisedArt>& art = FArt[size_t(index)];
+    if (!art || art->ImageKey != piece.Image.cacheKey() || art->MaskKey != piece.Mask.cacheKey() || art->Line != line
+        || art->Percent != percent) {
+        if (percent == 100) {
+            art = std::make_unique<TRaisedArt>(MakeRaisedArt(piece, line));
+        } else {
+            TDrawerLayout shown;
+            shown.Percent = percent;
+            art = std::make_unique<TRaisedArt>(MakeRaisedArt(DrawerShownPiece(shown, piece), line));
+            // Known by the piece it shows, not by the smaller copy made here.
+            art->ImageKey = piece.Image.cacheKey();
+            art->MaskKey = piece.Mask.cacheKey();
+            art->Percent = percent;
+        }
+    }
+    return *art;
+}
+
+int TRaisedCache::Reach(const TBoard& board)
+{
+    const TReachKey key { &board, board.FPieces.size(), board.FCols, board.FRows, board.FPieceWidth,
+        board.FPieceHeight, board.FBoxBitmap.cacheKey() };
+    if (key == FReachOf)
+        return FReach;
+    FReach = 0;
+    for (const TPieceInfo& piece : board.FPieces)
+        FReach = std::max({ FReach, piece.Image.width(), piece.Image.height() });
+    FReachOf = key;
+    return FReach;
+}
+
+void TRaisedCache::Trim(int count)
+{
+    if (count >= 0 && size_t(count) < FArt.size())
+        FArt.resize(size_t(count));
+}
+
+namespace {
+
+// Columns [i0, i1) of row j of art whose top-left corner is at (x, y) of
+// dst: a plain copy over the run it hides, laid over elsewhere.
+void DrawArtRow(QImage& dst, int x, int y, const TRaisedArt& art, int j, int i0, int i1)
+{
+    if (i0 >= i1)
+        return;
+    quint32* d = reinterpret_cast<quint32*>(dst.scanLine(y + j)) + x;
+    const quint32* p = Row(art.Image, j);
+    const int a = std::clamp(art.Rows[size_t(j)].HideFirst, i0, i1);
+    const int b = std::clamp(art.Rows[size_t(j)].HideEnd, a, i1);
+    OverSpan(d + i0, p + i0, a - i0);
+    std::copy(p + a, p + b, d + a);
+    OverSpan(d + b, p + b, i1 - b);
+}
+
+void DrawArt(QImage& dst, int x, int y, const TRaisedArt& art)
+{
+    if (art.Image.isNull())
+        return;
+    const QRect area = QRect(x, y, art.Image.width(), art.Image.height()).intersected(dst.rect());
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+        const int j = row - y;
+        DrawArtRow(dst, x, y, art, j, std::max(area.left() - x, art.Rows[size_t(j)].First),
+            std::min(area.right() + 1 - x, art.Rows[size_t(j)].End));
+    }
+}
+
+} // namespace
+
+void DrawRaised(QImage& dst, int x, int y, const TPieceInfo& piece, int line)
+{
+    DrawArt(dst, x, y, MakeRaisedArt(piece, line));
 }
 
 QImage LiftedImage(const TPieceInfo& piece, int line, int drop)
@@ -425,13 +521,127 @@ void DrawLifted(QImage& dst, int x, int y, const TPieceInfo& piece, int line, in
     });
 }
 
+namespace {
+
+inline void Prefetch(const void* p)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+// The bitmap a paint composes in. The last one is kept and used again once
+// its caller has let it go: a fresh bitmap the size of the play area costs
+// the system a page fault on every 4 KB of it, more than the paint itself.
+QImage Surface(QSize size)
+{
+    thread_local QImage last;
+    if (last.size() == size && last.isDetached())
+        return last;
+    last = QImage(size, QImage::Format_RGB32);
+    return last;
+}
+
+// What the pieces crossing each row of a paint bring to it, in the order
+// they are drawn, made once by a counting sort: a row's items then lie side
+// by side in memory, not spread over the pieces' own tables.
+template <typename T>
+class TRowLists {
+public:
+    explicit TRowLists(int rows)
+        : FStart(size_t(rows) + 2, 0)
+    {
+    }
+    // First every piece's rows [top, bottom) are counted, in drawing order,
+    // then the same pieces are added again in the same order.
+    void Count(int top, int bottom)
+    {
+        for (int y = top; y < bottom; ++y)
+            ++FStart[size_t(y) + 2];
+    }
+    void Prepare()
+    {
+        for (size_t y = 2; y < FStart.size(); ++y)
+            FStart[y] += FStart[y - 1];
+        FItems.resize(size_t(FStart.back()));
+    }
+    // item(y) gives what the piece brings to row y.
+    template <typename F>
+    void Add(int top, int bottom, F&& item)
+    {
+        for (int y = top; y < bottom; ++y)
+            FItems[size_t(FStart[size_t(y) + 1]++)] = item(y);
+    }
+    // The items of row y, bottom piece first.
+    const T* Begin(int y) const { return FItems.data() + FStart[size_t(y)]; }
+    const T* End(int y) const { return FItems.data() + FStart[size_t(y) + 1]; }
+
+private:
+    std::vector<int> FStart;
+    std::vector<T> FItems;
+};
+
+// The background of a paint's rows: a texture is laid out once per texture
+// row across the paint's width, so that each stretch the pieces leave open
+// is one copy.
+class TBackgroundRows {
+public:
+    TBackgroundRows(const QImage& texture, QRgb color, const QRect& clip)
+        : FTexture(texture)
+        , FColor(color)
+        , FClip(clip)
+    {
+        if (FTexture.isNull() || FTexture.width() <= 0 || FTexture.height() <= 0)
+            FTexture = QImage();
+        else
+            FStrips.resize(size_t(std::min(FTexture.height(), clip.height())));
+    }
+
+    // Pixels [a, b) of row y of the paint (paint coordinates) into d, the row.
+    void Fill(quint32* d, int y, int a, int b)
+    {
+        if (a >= b)
+            return;
+        if (FTexture.isNull()) {
+            std::fill(d + a, d + b, quint32(FColor));
+            return;
+        }
+        const int th = FTexture.height();
+        // The strips are indexed from the paint's first row on.
+        const size_t k = size_t(y % th);
+        std::vector<quint32>& strip = FStrips[std::min(k, FStrips.size() - 1)];
+        if (strip.empty()) {
+            strip.resize(size_t(FClip.width()));
+            BackgroundRow(strip.data(), FClip.left(), FClip.top() + y, FClip.left(), FClip.left() + FClip.width(),
+                FTexture, FColor);
+        }
+        std::copy(strip.begin() + a, strip.begin() + b, d + a);
+    }
+
+private:
+    QImage FTexture;
+    QRgb FColor;
+    QRect FClip;
+    std::vector<std::vector<quint32>> FStrips;
+};
+
+} // namespace
+
 QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
 {
     const TBoard& board = *scene.Board;
     if (board.FBoxBitmap.isNull() || clip.isEmpty())
         return {};
-    QImage off(clip.size(), QImage::Format_RGB32);
-    PaintBackground(off, clip, LoadTexture(scene.Background.Mode), ColorToRgb(scene.Background.Color));
+    QImage off = Surface(clip.size());
+    if (off.isNull())
+        return {};
+    const int W = off.width();
+    const int H = off.height();
+    const int n = LineOf(board);
+    const QImage& texture = TextureOf(scene.Background.Mode);
+    const QRgb color = ColorToRgb(scene.Background.Color);
 
     // The frame: black left and top edges against the board, white right
     // and bottom edges one background line away from it; a line is a screen
@@ -442,44 +652,166 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
         bw = board.FBoxBitmap.width();
         bh = board.FBoxBitmap.height();
     }
-    const int n = LineOf(board);
     const int L = board.FBoardLeft - n - clip.left();
     const int T = board.FBoardTop - n - clip.top();
     const int R = board.FBoardLeft + bw + n - clip.left();
     const int B = board.FBoardTop + bh + n - clip.top();
-    const QRect inside = off.rect();
-    auto fill = [&](const QRect& r, QRgb c) {
-        const QRect a = r.intersected(inside);
-        for (int y = a.top(); y <= a.bottom(); ++y) {
-            auto* d = reinterpret_cast<quint32*>(off.scanLine(y));
-            std::fill(d + a.left(), d + a.right() + 1, c);
-        }
+    const std::pair<QRect, QRgb> frame[] = { { QRect(L, T, R - L, n), clBlackPixel },
+        { QRect(L, T, n, B + n - T), clBlackPixel }, { QRect(R, T, n, B - T), clWhitePixel },
+        { QRect(L + n, B, R - L, n), clWhitePixel } };
+    auto frameRow = [&](quint32* d, int y) {
+        for (const auto& [r, c] : frame)
+            if (y >= r.top() && y <= r.bottom()) {
+                const int a = std::max(r.left(), 0);
+                const int b = std::min(r.right() + 1, W);
+                if (a < b)
+                    std::fill(d + a, d + b, quint32(c));
+            }
     };
-    fill(QRect(L, T, R - L, n), clBlackPixel);
-    fill(QRect(L, T, n, B + n - T), clBlackPixel);
-    fill(QRect(R, T, n, B - T), clWhitePixel);
-    fill(QRect(L + n, B, R - L, n), clWhitePixel);
 
     if (!board.HasPieces() || scene.Completed) {
+        for (int y = 0; y < H; ++y) {
+            auto* d = reinterpret_cast<quint32*>(off.scanLine(y));
+            BackgroundRow(d, clip.left(), clip.top() + y, clip.left(), clip.left() + W, texture, color);
+            frameRow(d, y);
+        }
         DrawBitmap(off, board.FBoardLeft - clip.left(), board.FBoardTop - clip.top(), board.FBoxBitmap, TCopyMode::Copy);
         return off;
     }
-    auto meets = [&](const TPieceInfo& p, int grow) {
-        return QRect(p.X, p.Y, p.Image.width() + grow, p.Image.height() + grow).intersects(clip);
+
+    // The play area is made a row at a time, so that the row stays at hand
+    // while every piece crossing it is drawn. Loose pieces lie over each
+    // other, on a busy play area several deep: in each row, each piece's
+    // part is first cut down to what no piece above it hides (the parts
+    // those draw opaque whatever lies beneath), from the top piece down;
+    // then the background shows only where nothing hides it, fixed pieces
+    // are added to it, and the loose parts left are drawn from the bottom
+    // up. The result is the same as drawing everything whole, in turn, at
+    // the cost of what shows.
+    TRaisedCache own;
+    TRaisedCache& cache = scene.Cache ? *scene.Cache : own;
+    cache.Trim(int(board.FPieces.size()));
+    struct TLoose {
+        const TRaisedArt::TRow* Rows;
+        const uchar* Bits;
+        qsizetype Stride;
+        int X, Y, Height;
     };
-    // Fixed pieces are added to the ground rather than drawn over each
-    // other, so that the seams between them show their pictures and nothing
-    // of the ground (see DrawFlat).
-    QImage ground;
-    for (const TPieceInfo& piece : board.FPieces)
-        if (piece.State == psFixed && meets(piece, 0)) {
-            if (ground.isNull())
-                ground = off.copy();
-            DrawFlat(off, piece.X - clip.left(), piece.Y - clip.top(), piece, &ground);
+    struct TFixed {
+        const TPieceInfo* Piece;
+        std::shared_ptr<TLiveRows> Live;
+        int X, Y;
+    };
+    std::vector<TLoose> loose;
+    std::vector<TFixed> fixed;
+    // Pieces farther from the clip than any piece reaches are passed over
+    // on their places alone: on a play area of a thousand pieces, looking
+    // into each one's bitmap would cost more than painting a small clip.
+    const int reach = cache.Reach(board) + n;
+    const int nearLeft = clip.left() - reach;
+    const int nearTop = clip.top() - reach;
+    const int nearRight = clip.right();
+    const int nearBottom = clip.bottom();
+    for (size_t index = 0; index < board.FPieces.size(); ++index) {
+        const TPieceInfo& piece = board.FPieces[index];
+        if ((piece.State != psOnBoard && piece.State != psFixed) || piece.X < nearLeft || piece.X > nearRight
+            || piece.Y < nearTop || piece.Y > nearBottom)
+            continue;
+        if (piece.State == psOnBoard
+            && QRect(piece.X, piece.Y, piece.Image.width() + n, piece.Image.height() + n).intersects(clip)) {
+            const TRaisedArt& art = cache.Of(int(index), piece, n);
+            if (!art.Image.isNull())
+                loose.push_back({ art.Rows.data(), art.Image.constBits(), art.Image.bytesPerLine(), piece.X - clip.left(),
+                    piece.Y - clip.top(), art.Image.height() });
+        } else if (piece.State == psFixed && piece.Mask.size() == piece.Image.size()
+            && QRect(piece.X, piece.Y, piece.Image.width(), piece.Image.height()).intersects(clip)) {
+            fixed.push_back({ &piece, LiveRowsOf(piece.Image, piece.Mask), piece.X - clip.left(), piece.Y - clip.top() });
         }
-    for (const TPieceInfo& piece : board.FPieces)
-        if (piece.State == psOnBoard && meets(piece, n))
-            DrawRaised(off, piece.X - clip.left(), piece.Y - clip.top(), piece, n);
+    }
+    struct TLooseRow {
+        int Piece, First, End, HideFirst, HideEnd; // paint columns
+    };
+    TRowLists<TLooseRow> looseRows(H);
+    TRowLists<int> fixedRows(H);
+    auto rowsOf = [H](int y, int h) { return std::pair(std::clamp(y, 0, H), std::clamp(y + h, 0, H)); };
+    for (const TLoose& p : loose) {
+        const auto [top, bottom] = rowsOf(p.Y, p.Height);
+        looseRows.Count(top, bottom);
+    }
+    for (const TFixed& p : fixed) {
+        const auto [top, bottom] = rowsOf(p.Y, p.Piece->Image.height());
+        fixedRows.Count(top, bottom);
+    }
+    looseRows.Prepare();
+    fixedRows.Prepare();
+    for (int k = 0; k < int(loose.size()); ++k) {
+        const TLoose& p = loose[size_t(k)];
+        const auto [top, bottom] = rowsOf(p.Y, p.Height);
+        looseRows.Add(top, bottom, [&](int y) {
+            const TRaisedArt::TRow& row = p.Rows[y - p.Y];
+            return TLooseRow { k, p.X + row.First, p.X + row.End, p.X + row.HideFirst, p.X + row.HideEnd };
+        });
+    }
+    for (int k = 0; k < int(fixed.size()); ++k) {
+        const auto [top, bottom] = rowsOf(fixed[size_t(k)].Y, fixed[size_t(k)].Piece->Image.height());
+        fixedRows.Add(top, bottom, [k](int) { return k; });
+    }
+    TBackgroundRows background(texture, color, clip);
+
+    TRowMask hidden;
+    struct TPart {
+        int Piece, First, End;
+    };
+    std::vector<TPart> parts;
+    std::vector<quint32> ground;
+    for (int y = 0; y < H; ++y) {
+        hidden.Reset(W);
+        parts.clear();
+        for (const TLooseRow* r = looseRows.End(y); r != looseRows.Begin(y);) {
+            --r;
+            hidden.ForEachShown(r->First, r->End, [&](int a, int b) { parts.push_back({ r->Piece, a, b }); });
+            hidden.Hide(r->HideFirst, r->HideEnd);
+        }
+        auto* d = reinterpret_cast<quint32*>(off.scanLine(y));
+        background.Fill(d, y, 0, W);
+        frameRow(d, y);
+        // Fixed pieces are added to the ground rather than drawn over each
+        // other, so that the seams between them show their pictures and
+        // nothing of the ground (see DrawFlat).
+        if (fixedRows.Begin(y) != fixedRows.End(y)) {
+            ground.assign(d, d + W);
+            for (const int* k = fixedRows.Begin(y); k != fixedRows.End(y); ++k) {
+                const TFixed& p = fixed[size_t(*k)];
+                const int j = y - p.Y;
+                const quint32* m = Row(p.Piece->Mask, j);
+                const quint32* s = Row(p.Piece->Image, j);
+                const std::pair<int, int> drawn = p.Live->Drawn[size_t(j)];
+                hidden.ForEachShown(p.X + drawn.first, p.X + drawn.second,
+                    [&](int a, int b) { AddedSpan(d + a, ground.data() + a, m + (a - p.X), s + (a - p.X), b - a); });
+            }
+        }
+        for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+            const TLoose& p = loose[size_t(part->Piece)];
+            // In the art's own columns: i = x - p.X.
+            const auto* art = reinterpret_cast<const quint32*>(p.Bits + (y - p.Y) * p.Stride);
+            const TRaisedArt::TRow& row = p.Rows[y - p.Y];
+            const int i0 = part->First - p.X;
+            const int i1 = part->End - p.X;
+            const int a = std::clamp(row.HideFirst, i0, i1);
+            const int b = std::clamp(row.HideEnd, a, i1);
+            (void)a; (void)b;
+            OverSpan(d + part->First, art + i0, i1 - i0);
+            // The same columns of the art's next row are wanted for the next
+            // row of the paint, after some fifty other pieces' rows: asked
+            // for now, they are at hand by then.
+            if (y - p.Y + 1 < p.Height) {
+                const auto* next = reinterpret_cast<const char*>(art + i0) + p.Stride;
+                for (qsizetype k = 0; k < qsizetype(i1 - i0) * 4; k += 64)
+                    Prefetch(next + k);
+                Prefetch(next + (i1 - i0) * 4 - 1);
+            }
+        }
+    }
     return off;
 }
 
@@ -562,7 +894,8 @@ TPieceInfo DrawerShownPiece(const TDrawerLayout& layout, const TPieceInfo& piece
     return shown;
 }
 
-QImage PaintDrawer(const QRect& clip, const TBoard& board, const TDrawerLayout& layout, const TBackground& background)
+QImage PaintDrawer(const QRect& clip, const TBoard& board, const TDrawerLayout& layout, const TBackground& background,
+    TRaisedCache* cache)
 {
     if (!board.HasPieces() || clip.isEmpty())
         return {};
@@ -585,7 +918,9 @@ QImage PaintDrawer(const QRect& clip, const TBoard& board, const TDrawerLayout& 
             : QSize((piece.Image.width() * layout.Percent + 99) / 100, (piece.Image.height() * layout.Percent + 99) / 100);
         if (!QRect(at, shownSize + QSize(n, n)).intersects(clip))
             continue;
-        if (layout.Percent == 100)
+        if (cache)
+            DrawArt(off, at.x() - clip.left(), at.y() - clip.top(), cache->Of(index, piece, n, layout.Percent));
+        else if (layout.Percent == 100)
             DrawRaised(off, at.x() - clip.left(), at.y() - clip.top(), piece, n);
         else
             DrawRaised(off, at.x() - clip.left(), at.y() - clip.top(), DrawerShownPiece(layout, piece), n);

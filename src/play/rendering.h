@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QSize>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The background of a surface: 0 the plain colour, 1..6 texture 199 + mode.
@@ -30,7 +31,8 @@ void PaintBackground(QImage& offscreen, const QRect& clip, const QImage& texture
 // (x, y) of dst, each by the coverage of the piece's Mask, so that outlines
 // blend into what lies beneath. Flat: the picture inside the shape. Raised:
 // with a white rim along the upper and left borders and a black shadow below
-// and right, both `line` pixels wide (one on the classic board at 1x).
+// and right, both `line` pixels wide (one on the classic board at 1x), laid
+// over dst as its TRaisedArt is.
 // Lifted: raised, plus a black silhouette `drop` pixels down-right.
 //
 // Flat drawing goes over dst; given ground, a picture of what dst showed
@@ -40,6 +42,63 @@ void PaintBackground(QImage& offscreen, const QRect& clip, const QImage& texture
 void DrawFlat(QImage& dst, int x, int y, const TPieceInfo& piece, const QImage* ground = nullptr);
 void DrawRaised(QImage& dst, int x, int y, const TPieceInfo& piece, int line = 1);
 void DrawLifted(QImage& dst, int x, int y, const TPieceInfo& piece, int line = 1, int drop = 10);
+
+// A piece's raised drawing made once, to be laid over any surface: per
+// pixel, with c the piece's coverage, k its coverage `line` pixels up and
+// left (what casts the shadow) and s its picture (already times c), the
+// picture shows by k, the white rim by c (1 - k), and the surface beneath by
+// (1 - c)(1 - k). Premultiplied ARGB, (W + line) x (H + line); each channel
+// and the alpha rounded to the nearest level, the surface's share too when
+// it is laid over one.
+struct TRaisedArt {
+    QImage Image;
+    // Per row, [First, End) of the pixels it draws at all, and the longest
+    // run [HideFirst, HideEnd) it draws opaque, hiding whatever lies beneath.
+    struct TRow {
+        int First = 0, End = 0, HideFirst = 0, HideEnd = 0;
+    };
+    std::vector<TRow> Rows;
+    // What it was made from.
+    qint64 ImageKey = 0;
+    qint64 MaskKey = 0;
+    int Line = 0;
+    int Percent = 100;
+};
+TRaisedArt MakeRaisedArt(const TPieceInfo& piece, int line = 1);
+
+// The raised art of a board's pieces, by index, kept between paints and
+// made again only for a piece whose bitmaps have changed (a turn, a new
+// cut): one piece's art at most, however often it turns.
+class TRaisedCache {
+public:
+    // percent: the size the piece is shown at (the drawer may show it
+    // smaller, see DrawerShownPiece).
+    const TRaisedArt& Of(int index, const TPieceInfo& piece, int line, int percent = 100);
+    // Forgets the art of indices from count on (a smaller cut).
+    void Trim(int count);
+    void Clear()
+    {
+        FArt.clear();
+        FReachOf = {};
+    }
+    // The longest side of any of the board's piece images. A piece's image
+    // is as the cut made it or turned, so this holds for a cut until its
+    // grid, cell size or picture changes; a paint then passes over the
+    // pieces far from what it paints without looking at their bitmaps.
+    int Reach(const TBoard& board);
+
+private:
+    std::vector<std::unique_ptr<TRaisedArt>> FArt;
+    struct TReachKey {
+        const TBoard* Board = nullptr;
+        size_t Pieces = 0;
+        int Cols = 0, Rows = 0, Width = 0, Height = 0;
+        qint64 Picture = 0;
+        bool operator==(const TReachKey&) const = default;
+    };
+    TReachKey FReachOf;
+    int FReach = 0;
+};
 
 // The lifted drawing on its own: (W + drop) x (H + drop), premultiplied
 // ARGB, transparent where the drawing leaves the background showing and
@@ -56,6 +115,9 @@ struct TPlayScene {
     const TBoard* Board = nullptr;
     bool Completed = false;
     TBackground Background;
+    // Where the loose pieces' raised art is kept between paints; without
+    // one it is made for this paint only.
+    TRaisedCache* Cache = nullptr;
 };
 
 // Paints the part clip of the play area into a new off-screen bitmap of
@@ -93,5 +155,7 @@ TPieceInfo DrawerShownPiece(const TDrawerLayout& layout, const TPieceInfo& piece
 // same grid, so the classic board's drawer is never made smaller.
 int DrawerMaxSlotWidth(const TBoard& board, int screenWidth);
 
-// Paints the part clip of the drawer; null when there are no pieces.
-QImage PaintDrawer(const QRect& clip, const TBoard& board, const TDrawerLayout& layout, const TBackground& background);
+// Paints the part clip of the drawer; null when there are no pieces. cache:
+// where the pieces' raised art is kept between paints, or null.
+QImage PaintDrawer(const QRect& clip, const TBoard& board, const TDrawerLayout& layout, const TBackground& background,
+    TRaisedCache* cache = nullptr);

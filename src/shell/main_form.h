@@ -125,6 +125,8 @@ public:
     // or, with the image inside this window, they are painted anew.
     QRect FSavedRect;
     std::unique_ptr<QImage> FSavedBitmap;
+    // The loose pieces' raised drawings, kept from paint to paint.
+    TRaisedCache FRaisedCache;
     // Whether the drag image is drawn inside this window, above the play
     // area and the drawer, instead of in a window of its own: where the
     // window system lets no program place its windows. Decided from the

@@ -125,6 +125,7 @@ void TMainForm::PlayPaintBoxPaint(QPainter& canvas, const QRect& clip)
     scene.Board = &Board;
     scene.Completed = FFlow.Completed();
     scene.Background = { Infobank::BackgroundMode, Infobank::BackgroundColor };
+    scene.Cache = &FRaisedCache;
     const QRect board = BoardRectCovering(Board.FGeometry, clip);
     const QImage off = PaintPlayArea(board, scene);
     if (!off.isNull())
@@ -216,7 +217,8 @@ void TMainForm::LayoutDrawer()
 void TMainForm::DrawerPaintBoxPaint(QPainter& canvas, const QRect& clip)
 {
     const QRect board = BoardRectCovering(Board.FGeometry, clip);
-    const QImage off = PaintDrawer(board, Board, DrawerLayout(), TBackground { Infobank::DrawerMode, Infobank::DrawerColor });
+    const QImage off = PaintDrawer(board, Board, DrawerLayout(), TBackground { Infobank::DrawerMode, Infobank::DrawerColor },
+        &FRaisedCache);
     if (!off.isNull())
         DrawBoardPixels(canvas, Board.FGeometry, board.topLeft(), off);
 }
