@@ -129,7 +129,14 @@ await refilled cut || fail "the drawer did not settle after the first piece"
 drag_out "$free_x" $((free_y + 150))
 shot before
 to_drawer_end
-drawer_moved() { [ "$(region "$1" "$(drawer)")" != "$(region before "$(drawer)")" ]; }
+# Moved, and the same on two screenshots in a row: the scroll is done.
+last_sum=
+drawer_moved() {
+  local sum previous=$last_sum
+  sum=$(region "$1" "$(drawer)")
+  last_sum=$sum
+  [ "$sum" != "$(region before "$(drawer)")" ] && [ "$sum" = "$previous" ]
+}
 await before_end drawer_moved || fail "the drawer did not scroll"
 
 # Alt+G X: Exit.
