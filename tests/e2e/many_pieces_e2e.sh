@@ -75,18 +75,20 @@ press alt+g
 sleep 0.5
 press r
 
-# A point well inside a piece in the drawer's first row: a run of at least
-# 15 pixels that are not the drawer's yellow, 3 rows below the first such.
+# A point well inside a piece near the top of the drawer: the pixel
+# farthest from the drawer's yellow (and from black, which a piece's shadow
+# and outline may be). A small piece's outline is mostly partly covered
+# pixels that a press does not take, so a point only a few pixels inside
+# the first piece's top may miss it.
 find_piece() {
   px= py=
-  read -r px py < <(convert "$work/$1.png" -crop "100x$((wh - 80))+$drawer_x+$((wy + 60))" +repage txt:- |
-    awk -v x0="$drawer_x" -v y0=$((wy + 60)) -v bg="#FFFF00" 'NR > 1 {
-        split($1, a, /[,:]/); x = a[1] + 0; y = a[2] + 0
-        if (x == 0) run = 0
-        if ($3 != bg) { if (run == 0) first = x; run++ } else run = 0
-        if (run > best[y]) { best[y] = run; mid[y] = first + int(run / 2) }
+  read -r px py < <(convert "$work/$1.png" -crop "95x300+$((drawer_x + 3))+$((wy + 60))" +repage \
+      -fill black -opaque yellow -fill white +opaque black -morphology Distance:-1 Euclidean:4 txt:- |
+    awk -v x0=$((drawer_x + 3)) -v y0=$((wy + 60)) 'NR > 1 {
+        split($1, a, /[,:]/); v = $2; gsub(/[()]/, "", v); split(v, c, ",")
+        if (c[1] + 0 > best) { best = c[1] + 0; bx = a[1] + 0; by = a[2] + 0 }
       }
-      END { for (y = 0; y < 4000; y++) if (best[y] >= 15 && best[y + 3] >= 15) { printf "%d %d\n", x0 + mid[y + 3], y0 + y + 3; exit } }') || true
+      END { if (best > 0) printf "%d %d\n", x0 + bx, y0 + by }') || true
   [ -n "${px:-}" ]
 }
 settled=0 last_sum=
