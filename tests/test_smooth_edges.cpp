@@ -51,8 +51,9 @@ int Distance(QRgb a, QRgb b)
 
 bool Partial(QRgb maskPixel) { return (maskPixel & 0xFFu) != 0 && (maskPixel & 0xFFu) != 255; }
 
-// The 1000 x 800 board at 2x, cut upright with one mask set.
-TBoard HugeBoardAtTwice(int maskSet, QSize grid)
+// The 1000 x 800 board at 2x, cut upright with one mask set; what the cut
+// reported goes to `errors` when given.
+TBoard HugeBoardAtTwice(int maskSet, QSize grid, QStringList* errors = nullptr)
 {
     const TBoardGeometry g = MakeBoardGeometry(bsHuge, QSize(), 2.0);
     TBoard board;
@@ -63,7 +64,29 @@ TBoard HugeBoardAtTwice(int maskSet, QSize grid)
     TRandom random;
     TErrorLog log;
     GenerateUpright(board, maskSet, random, 7, log.Report());
+    if (errors)
+        *errors = log.Messages;
     return board;
+}
+
+// The first pixel inside the cut part of the board where the painted play
+// area (`painted`, from the play area's origin) differs from the picture by
+// more than a level in a channel, with the piece whose home holds it; empty
+// when there is none.
+QString FirstPictureMismatch(const TBoard& board, const QImage& painted)
+{
+    const int bw = board.FCols * board.FPieceWidth;
+    const int bh = board.FRows * board.FPieceHeight;
+    for (int y = 0; y < bh; ++y) {
+        const auto* got = reinterpret_cast<const QRgb*>(painted.constScanLine(board.FBoardTop + y)) + board.FBoardLeft;
+        const auto* want = reinterpret_cast<const QRgb*>(board.FBoxBitmap.constScanLine(y));
+        for (int x = 0; x < bw; ++x)
+            if (Distance(got[x], want[x]) > 1)
+                return QStringLiteral("(%1, %2) in cell %3, %4: %5 where the picture has %6")
+                    .arg(x).arg(y).arg(x / board.FPieceWidth).arg(y / board.FPieceHeight)
+                    .arg(got[x], 8, 16).arg(want[x], 8, 16);
+    }
+    return {};
 }
 
 // A 3 x 3 loose piece whose middle pixel is covered `level` of 255.
@@ -177,6 +200,68 @@ private slots:
                 if (onMagenta.pixel(at) != onGreen.pixel(at))
                     QFAIL(qPrintable(QStringLiteral("the play area shows through at (%1, %2)").arg(x).arg(y)));
             }
+    }
+
+    // The largest cut there is, 40 x 40 on the 1000 x 800 board at 2x: the
+    // coverages of its 1,600 pieces add up to one pixel everywhere; fixed at
+    // home, the whole board on the play area is the picture to a level, with
+    // neither ground nor a dark line at any of its seams. Bevelled as fixing
+    // does, a block of cells with all its neighbours still lets nothing of
+    // the ground through (the whole board bevelled and painted twice more
+    // would only slow the instrumented pass).
+    void seamsOfTheLargestCut_data()
+    {
+        QTest::addColumn<int>("maskSet");
+        for (int set = 0; set < 4; ++set)
+            QTest::addRow("masks %d", set) << set;
+    }
+
+    void seamsOfTheLargestCut()
+    {
+        QFETCH(int, maskSet);
+        QStringList errors;
+        TBoard board = HugeBoardAtTwice(maskSet, QSize(40, 40), &errors);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        QCOMPARE(board.FPieces.size(), size_t(1600));
+        const int w = board.FBoxBitmap.width();
+        const int bw = board.FCols * board.FPieceWidth;
+        const int bh = board.FRows * board.FPieceHeight;
+        QVERIFY(bw <= w && bh <= board.FBoxBitmap.height());
+
+        const std::vector<int> sums = CoverageSums(board);
+        for (int y = 0; y < bh; ++y)
+            for (int x = 0; x < bw; ++x)
+                if (sums[size_t(y) * size_t(w) + size_t(x)] != 255)
+                    QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) covered %3 of 255")
+                                         .arg(x).arg(y).arg(sums[size_t(y) * size_t(w) + size_t(x)])));
+
+        for (TPieceInfo& piece : board.FPieces) {
+            const QRect home = board.HomeCell(piece.HomeIndex);
+            piece.State = psFixed;
+            piece.X = home.left() - piece.BodyX;
+            piece.Y = home.top() - piece.BodyY;
+        }
+        const QRect whole(0, 0, board.FBoardLeft + bw + 4, board.FBoardTop + bh + 4);
+        const QString mismatch = FirstPictureMismatch(board, Paint(board, whole, Magenta));
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+
+        // Cells 14 to 25 each way, and every piece that reaches into them.
+        const QRect block(board.HomeCell(14 * board.FCols + 14).topLeft(),
+            board.HomeCell(25 * board.FCols + 25).bottomRight());
+        int bevelled = 0;
+        for (TPieceInfo& piece : board.FPieces)
+            if (QRect(piece.X, piece.Y, piece.Image.width(), piece.Image.height()).intersects(block)) {
+                FixPiece(board, piece);
+                ++bevelled;
+            }
+        QVERIFY2(bevelled >= 14 * 14, qPrintable(QString::number(bevelled)));
+        const QImage onMagenta = Paint(board, block, Magenta);
+        const QImage onGreen = Paint(board, block, Green);
+        for (int y = 0; y < block.height(); ++y)
+            for (int x = 0; x < block.width(); ++x)
+                if (onMagenta.pixel(x, y) != onGreen.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("the play area shows through at (%1, %2)")
+                                         .arg(block.left() + x - board.FBoardLeft).arg(block.top() + y - board.FBoardTop)));
     }
 
     // A loose piece on the 1000 x 800 board at 2x: where its outline runs
