@@ -124,25 +124,49 @@ TComposedDrawing ComposeDrawing(const QImage& lifted, const QImage& beneath)
     return composed;
 }
 
+namespace {
+
+// The program's other windows that may lie above window over a screen
+// rectangle; which do is the window system's secret.
+bool OthersOver(QWidget* window, const QRect& screen)
+{
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other != window && other->isVisible() && !other->isMinimized() && !qobject_cast<TDragWindow*>(other)
+            && other->frameGeometry().intersects(screen))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TBeneathKnown KnownBeneath(QWidget* window, const QRect& screen)
+{
+    if (!window || !window->isVisible() || window->isMinimized())
+        return TBeneathKnown::Nothing;
+    const QRect own(window->mapToGlobal(QPoint(0, 0)), window->size());
+    if (!own.intersects(screen))
+        return TBeneathKnown::Nothing;
+    return own.contains(screen) && !OthersOver(window, screen) ? TBeneathKnown::All : TBeneathKnown::Part;
+}
+
 QImage WindowPixelsBeneath(QWidget* window, const QRect& screen, QSize pixels, qreal ratio)
 {
     QImage beneath(pixels, QImage::Format_ARGB32_Premultiplied);
     if (beneath.isNull())
         return beneath;
-    beneath.fill(Qt::transparent);
     beneath.setDevicePixelRatio(ratio);
-    if (!window || !window->isVisible() || window->isMinimized())
+    beneath.fill(Qt::transparent);
+    const TBeneathKnown known = KnownBeneath(window, screen);
+    if (known == TBeneathKnown::Nothing)
         return beneath;
     const QPoint origin = window->mapFromGlobal(screen.topLeft());
     const QRect inWindow = QRect(origin, screen.size()).intersected(window->rect());
-    if (inWindow.isEmpty())
-        return beneath;
     // Only the part under the drawing is painted, so a move costs the
     // drawing's size whatever the board holds.
     window->render(&beneath, inWindow.topLeft() - origin, QRegion(inWindow),
         QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    // The program's other windows may lie above this one; which does is the
-    // window system's secret, so nothing is known where they are.
+    if (known == TBeneathKnown::All)
+        return beneath;
     QPainter p(&beneath);
     p.setCompositionMode(QPainter::CompositionMode_Clear);
     for (QWidget* other : QApplication::topLevelWidgets()) {
@@ -190,10 +214,14 @@ void TDragWindow::SetDrawing(const QImage& lifted)
         FShown = FLaid;
         SetShape(TouchedShape(FLaid));
     } else {
-        // Until it is placed nothing is known beneath it.
-        TComposedDrawing composed = ComposeDrawing(FLaid, QImage());
-        FShown = std::move(composed.Pixels);
-        SetShape(composed.Shape);
+        // The two shapes a move mostly needs, made once: wholly over the
+        // backdrop, and off it. Until it is placed nothing is known beneath.
+        FTouched = TouchedShape(FLaid);
+        FLaidFlat = FLaid.copy();
+        FLaidFlat.setDevicePixelRatio(1.0);
+        FAlone = ComposeDrawing(FLaid, QImage());
+        FShown = FAlone.Pixels;
+        SetShape(FAlone.Shape);
     }
     update();
 }
@@ -210,10 +238,34 @@ void TDragWindow::ShowAt(const QPoint& screen)
         raise();
         return;
     }
-    const QImage beneath = WindowPixelsBeneath(FBackdrop, QRect(screen, size()), FLaid.size(), FLaid.devicePixelRatio());
-    TComposedDrawing composed = ComposeDrawing(FLaid, beneath);
-    FShown = std::move(composed.Pixels);
-    SetShape(composed.Shape);
+    const QRect place(screen, size());
+    switch (KnownBeneath(FBackdrop, place)) {
+    case TBeneathKnown::Nothing:
+        FShown = FAlone.Pixels;
+        SetShape(FAlone.Shape);
+        break;
+    case TBeneathKnown::All: {
+        // The common case, kept to one paint of the backdrop's part and one
+        // blend: every pixel beneath is known and opaque.
+        // The blend is made pixel for pixel, without the scale.
+        const qreal ratio = FLaid.devicePixelRatio();
+        FShown = WindowPixelsBeneath(FBackdrop, place, FLaid.size(), ratio);
+        FShown.setDevicePixelRatio(1.0);
+        QPainter p(&FShown);
+        p.drawImage(0, 0, FLaidFlat);
+        p.end();
+        FShown.setDevicePixelRatio(ratio);
+        SetShape(FTouched);
+        break;
+    }
+    case TBeneathKnown::Part: {
+        TComposedDrawing composed
+            = ComposeDrawing(FLaid, WindowPixelsBeneath(FBackdrop, place, FLaid.size(), FLaid.devicePixelRatio()));
+        FShown = std::move(composed.Pixels);
+        SetShape(composed.Shape);
+        break;
+    }
+    }
     move(screen);
     if (!isVisible())
         show();

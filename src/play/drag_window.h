@@ -33,10 +33,15 @@ struct TComposedDrawing {
 // A null beneath knows nothing.
 TComposedDrawing ComposeDrawing(const QImage& lifted, const QImage& beneath);
 
-// What window shows in the screen rectangle screen (logical pixels), made in
-// a picture of pixels at ratio: window's own painting, its children
-// included. Transparent outside window and where another of the program's
-// windows may lie over it.
+// How much of a screen rectangle (logical pixels) the game knows window to
+// show: all of it, part, or nothing. Not what lies outside window, nor where
+// another of the program's windows may lie over it.
+enum class TBeneathKnown { Nothing, Part, All };
+TBeneathKnown KnownBeneath(QWidget* window, const QRect& screen);
+
+// What window shows in the screen rectangle screen, made in a picture of
+// pixels at ratio: window's own painting, its children included; transparent
+// where it is not known.
 QImage WindowPixelsBeneath(QWidget* window, const QRect& screen, QSize pixels, qreal ratio);
 
 class TDragWindow : public QWidget {
@@ -65,8 +70,11 @@ protected:
 private:
     QImage FDrawing;
     QImage FLaid; // the drawing on all of the window's device pixels
+    QImage FLaidFlat; // the same at one pixel a logical pixel, for blending
     QImage FShown;
     QImage FShape; // the shape last given to the window system
+    QImage FTouched; // the shape wholly over the backdrop
+    TComposedDrawing FAlone; // the drawing with nothing known beneath
     QPointer<QWidget> FBackdrop;
 
     void SetShape(const QImage& shape);
