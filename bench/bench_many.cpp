@@ -213,7 +213,8 @@ BENCHMARK(BM_ManyPaintPlayArea)->Arg(12)->Arg(1600)->Unit(benchmark::kMillisecon
 // of its pieces lie loose on the play area: the window's move handler, the
 // drag session and the drag image, and with the second argument 1 the window
 // shown with the drag image drawn inside it and the repaint of what the
-// piece uncovers carried out. Flat in the piece count is the aim (within
+// piece uncovers carried out, 2 shown with the drag image a window of its own
+// that shows it laid over the play area beneath. Flat in the piece count is the aim (within
 // 1.2x of 12 pieces).
 static void BM_ManyDragMove(benchmark::State& state)
 {
@@ -224,7 +225,7 @@ static void BM_ManyDragMove(benchmark::State& state)
     const bool shown = state.range(1) != 0;
     // Shown first: the first showing puts the start picture on the board.
     if (shown) {
-        form.FDragImageInside = true;
+        form.FDragImageInside = state.range(1) == 1;
         form.resize(1100, 760);
         form.show();
         QCoreApplication::processEvents();
@@ -266,6 +267,7 @@ static void BM_ManyDragMove(benchmark::State& state)
     form.CancelDrag();
 }
 BENCHMARK(BM_ManyDragMove)->Args({ 12, 0 })->Args({ 1600, 0 })->Args({ 12, 1 })->Args({ 1600, 1 })
+    ->Args({ 12, 2 })->Args({ 1600, 2 })
     ->Unit(benchmark::kMicrosecond);
 
 // The drawer's paint of what a drawer 320 x 700 logical pixels shows, with

@@ -12,6 +12,7 @@
 #include "store/infobank.h"
 #include "testsupport.h"
 
+#include <QPainter>
 #include <QScreen>
 #include <QtMath>
 #include <QScrollArea>
@@ -57,6 +58,26 @@ QList<QRgb> Colours(const QImage& image, const QRect& square)
             colours << (rgb.valid(dx, dy) ? rgb.pixel(dx, dy) & 0xFFFFFF : 0xFF000000u);
         }
     return colours;
+}
+
+// The middle of the first piece of the drawer as the drawer shows it (large
+// pieces smaller), in the window's logical pixels, for a press through the
+// window as the window system delivers it; (-1, -1) for none.
+QPoint FirstDrawerPiece(TMainForm& form)
+{
+    const TBoardGeometry& g = form.Board.FGeometry;
+    int first = -1;
+    for (int i = 0; i < int(form.Board.FPieces.size()) && first < 0; ++i)
+        if (form.Board.FPieces[size_t(i)].State == psInDrawer)
+            first = i;
+    if (first < 0)
+        return QPoint(-1, -1);
+    const TDrawerLayout& layout = form.FDrawerLayout;
+    const TPieceInfo shown = DrawerShownPiece(layout, form.Board.FPieces[size_t(first)]);
+    const QSize body = BodySize(form.Board, shown) * layout.Percent / 100;
+    const QPoint slot = DrawerSlotPlacement(layout, 0, form.Board.FPieces[size_t(first)]);
+    const QPoint inDrawer = slot + QPoint(shown.BodyX + body.width() / 2, shown.BodyY + body.height() / 2);
+    return form.DrawerPaintBox->mapTo(&form, QPoint(g.ToLogical(inDrawer.x()), g.ToLogical(inDrawer.y())));
 }
 
 // The square of pixels round a point that is compared.
@@ -155,6 +176,211 @@ private slots:
         QCOMPARE(PlatformUnexposedMeansHidden(platform), hidden);
     }
 
+    void drawingIsComposedOverWhatIsKnownBeneath_data()
+    {
+        // A white drawing, partly covered pixels and all, over a grey 50 that
+        // is known where known is 1. Expected: what each pixel shows (-1 for
+        // left out) and the shape in logical pixels.
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<int>>("alphas");
+        QTest::addColumn<QList<int>>("known");
+        QTest::addColumn<QList<int>>("shows");
+        QTest::addColumn<QList<int>>("shape");
+        using L = QList<int>;
+        QTest::newRow("known: every touched pixel blended")
+            << 1.0 << 3 << L { 0, 100, 200 } << L { 1, 1, 1 } << L { 50, 130, 211 } << L { 0, 1, 1 };
+        QTest::newRow("unknown: whole or left out")
+            << 1.0 << 3 << L { 0, 100, 200 } << L { 0, 0, 0 } << L { -1, -1, 255 } << L { 0, 0, 1 };
+        QTest::newRow("known to the middle only")
+            << 1.0 << 4 << L { 100, 100, 100, 200 } << L { 1, 1, 0, 0 } << L { 130, 130, -1, 255 } << L { 1, 1, 0, 1 };
+        // Two device pixels a logical pixel: a logical pixel with one pixel
+        // it may not show stays out of the shape.
+        QTest::newRow("scale 2, half known") << 2.0 << 4 << L { 100, 100, 100, 100, 100, 100, 100, 100 }
+                                             << L { 1, 1, 1, 0, 1, 1, 1, 1 } << L { 130, 130, 130, -1, 130, 130, 130, 130 }
+                                             << L { 1, 0 };
+        QTest::newRow("scale 2, one faint pixel")
+            << 2.0 << 4 << L { 0, 0, 0, 0, 0, 10, 0, 0 } << L { 1, 1, 1, 1, 1, 1, 1, 1 }
+            << L { 50, 50, 50, 50, 50, 58, 50, 50 } << L { 1, 0 };
+        QTest::newRow("scale 2, unknown, not wholly drawn")
+            << 2.0 << 4 << L { 200, 200, 200, 200, 200, 100, 200, 200 } << L { 0, 0, 0, 0, 0, 0, 0, 0 }
+            << L { 255, 255, 255, 255, 255, -1, 255, 255 } << L { 0, 1 };
+    }
+
+    void drawingIsComposedOverWhatIsKnownBeneath()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(int, width);
+        QFETCH(QList<int>, alphas);
+        QFETCH(QList<int>, known);
+        QFETCH(QList<int>, shows);
+        QFETCH(QList<int>, shape);
+        const int height = int(alphas.size()) / width;
+        QImage lifted(width, height, QImage::Format_ARGB32_Premultiplied);
+        QImage beneath(width, height, QImage::Format_ARGB32_Premultiplied);
+        for (int i = 0; i < int(alphas.size()); ++i) {
+            const int a = alphas[i];
+            lifted.setPixel(i % width, i / width, qRgba(a, a, a, a));
+            beneath.setPixel(i % width, i / width, known[i] ? qRgb(50, 50, 50) : 0u);
+        }
+        lifted.setDevicePixelRatio(ratio);
+        beneath.setDevicePixelRatio(ratio);
+        const TComposedDrawing composed = ComposeDrawing(lifted, beneath);
+        QCOMPARE(composed.Pixels.size(), lifted.size());
+        QCOMPARE(composed.Pixels.devicePixelRatio(), ratio);
+        QList<int> pixels;
+        for (int i = 0; i < int(alphas.size()); ++i) {
+            const QRgb p = composed.Pixels.pixel(i % width, i / width);
+            // Shown pixels are opaque and grey; only left-out ones may be anything.
+            pixels << (qAlpha(p) == 255 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) ? qRed(p) : -1);
+        }
+        QCOMPARE(pixels, shows);
+        QCOMPARE(composed.Shape.size(), QSize(int(width / ratio), int(height / ratio)));
+        QList<int> bits;
+        for (int y = 0; y < composed.Shape.height(); ++y)
+            for (int x = 0; x < composed.Shape.width(); ++x)
+                bits << (composed.Shape.pixelIndex(x, y) == 1 ? 1 : 0);
+        QCOMPARE(bits, shape);
+        // Nothing known beneath at all: as unknown everywhere.
+        const TComposedDrawing alone = ComposeDrawing(lifted, QImage());
+        for (int i = 0; i < int(alphas.size()); ++i) {
+            const QRgb p = alone.Pixels.pixel(i % width, i / width);
+            QCOMPARE(qAlpha(p), alphas[i] >= 128 ? 255 : 0);
+        }
+    }
+
+    // A piece lifted on the large board shows its outline blended into the
+    // play area, and the play area itself unchanged round it, in what the
+    // player sees: on X the screen, where the window of its own without a
+    // compositing manager can only be shaped; elsewhere what the window or
+    // the host paints.
+    void liftedOutlineBlendsIntoThePlayArea()
+    {
+        const QString platform = QGuiApplication::platformName();
+        TMainForm form;
+        form.resize(QSize(1100, 760).boundedTo(form.screen()->availableSize()));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        Infobank::BoardSize = bsHuge;
+        form.SetBoxBitmap(Picture(1000, 800));
+        // The smallest pieces, which fit the play area of a small screen.
+        form.CmAdvanceClick();
+        QTRY_VERIFY(form.Board.HasPieces() && form.Flow().Running());
+        const TBoardGeometry& g = form.Board.FGeometry;
+        QCOMPARE(g.Size, int(bsHuge));
+        QCOMPARE(g.Ratio(), form.devicePixelRatioF());
+        QWindow* window = form.windowHandle();
+
+        const QPoint press = FirstDrawerPiece(form);
+        QVERIFY(press.x() >= 0);
+        QTest::mousePress(window, Qt::LeftButton, {}, press);
+        QVERIFY(form.FTracking && form.FDragIndex >= 0);
+        const TPieceInfo& piece = form.Board.FPieces[size_t(form.FDragIndex)];
+        const QImage drawing = LiftedImage(piece, LineOf(form.Board), DropOf(form.Board));
+        const QSize drawn = (QSizeF(drawing.size()) / g.Ratio()).toSize();
+        // The window covers whole logical pixels; where they take a device
+        // pixel more than the drawing has, it is bare there.
+        QImage lifted(drawn * g.Ratio(), QImage::Format_ARGB32_Premultiplied);
+        lifted.fill(Qt::transparent);
+        QPainter(&lifted).drawImage(0, 0, drawing);
+        lifted.setDevicePixelRatio(g.Ratio());
+
+        // Held with the whole drawing over the play area's visible part.
+        const QRect playClient(form.PlayScrollBox->viewport()->mapTo(&form, QPoint(0, 0)),
+            form.PlayScrollBox->viewport()->size());
+        const QPoint grab = QPoint(g.ToLogical(form.FGrabX), g.ToLogical(form.FGrabY));
+        const QPoint target = playClient.center() - QPoint(drawn.width(), drawn.height()) / 2 + grab;
+        for (int step = 1; step <= 6; ++step)
+            QTest::mouseMove(window, press + (target - press) * step / 6);
+        int count = 0;
+        TDragWindow* shownImage = ShownDragImage(&count);
+        QVERIFY(shownImage && count == 1);
+        const QRect onForm(form.mapFromGlobal(shownImage->mapToGlobal(QPoint(0, 0))), drawn);
+        QVERIFY2(playClient.contains(onForm), "the play area has no room for the whole drawing");
+
+        // What the play area shows there with the piece lifted from it.
+        TPlayScene scene;
+        scene.Board = &form.Board;
+        scene.Completed = form.Flow().Completed();
+        scene.Background = { Infobank::BackgroundMode, Infobank::BackgroundColor };
+        const QPoint onPlay = form.PlayPaintBox->mapFrom(&form, onForm.topLeft());
+        const QImage beneath = PaintPlayArea(QRect(QPoint(g.ToBoard(onPlay.x()), g.ToBoard(onPlay.y())), lifted.size()), scene)
+                                   .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(beneath.size(), lifted.size());
+
+        const auto shownNow = [&]() -> QImage {
+            if (platform == QLatin1String("xcb")) {
+                const QRect onScreen(form.mapToGlobal(onForm.topLeft()), drawn);
+                return form.screen()
+                    ->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+            }
+            if (shownImage->Hosted())
+                return form.grab(onForm).toImage().convertToFormat(QImage::Format_RGB32);
+            return shownImage->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        // Every pixel as the drawing laid over the play area: exactly the play
+        // area where the drawing leaves it, exactly the drawing where it
+        // covers it, and between the two along the outline, where the
+        // drawing is partly there. A partly covered pixel of the lifted
+        // drawing lies only on a slanting or curved part of the outline.
+        int blended = 0;
+        int partial = 0;
+        const auto differences = [&](const QImage& shown) {
+            blended = partial = 0;
+            if (shown.size() != lifted.size())
+                return QStringLiteral("%1 x %2 pixels shown at %3 for %4 x %5")
+                    .arg(shown.width())
+                    .arg(shown.height())
+                    .arg(shown.devicePixelRatio())
+                    .arg(lifted.width())
+                    .arg(lifted.height());
+            QStringList wrong;
+            for (int y = 0; y < lifted.height(); ++y)
+                for (int x = 0; x < lifted.width(); ++x) {
+                    const QRgb p = lifted.pixel(x, y); // premultiplied
+                    const QRgb l = qUnpremultiply(p);
+                    const QRgb b = beneath.pixel(x, y);
+                    const QRgb s = shown.pixel(x, y);
+                    const int a = qAlpha(p);
+                    int worst = 0;
+                    bool between = true;
+                    for (int shift : { 16, 8, 0 }) {
+                        const int pc = int((p >> shift) & 0xFF), lc = int((l >> shift) & 0xFF);
+                        const int bc = int((b >> shift) & 0xFF), sc = int((s >> shift) & 0xFF);
+                        const int want = pc + (bc * (255 - a) + 127) / 255;
+                        worst = std::max(worst, std::abs(sc - want));
+                        if (lc != bc && (sc <= std::min(lc, bc) || sc >= std::max(lc, bc)))
+                            between = false;
+                    }
+                    const int slack = a == 0 || a == 255 ? 0 : 2;
+                    if (worst > slack && wrong.size() < 5)
+                        wrong << QStringLiteral("(%1, %2) alpha %3 shows %4 over %5: %6")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(a)
+                                     .arg(l & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                                     .arg(b & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                                     .arg(s & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+                    if (a > 0 && a < 255) {
+                        ++partial;
+                        if (between && (l & 0xFFFFFF) != (b & 0xFFFFFF))
+                            ++blended;
+                    }
+                }
+            return wrong.join(QStringLiteral("; "));
+        };
+        QString report;
+        QTRY_VERIFY2((report = differences(shownNow())).isEmpty(), qPrintable(report));
+        // The outline has curves to blend: a few hundred such pixels at 1x,
+        // more at 2x; a hard outline has none strictly between.
+        QVERIFY2(partial > 100 && blended > partial / 2,
+            qPrintable(QStringLiteral("%1 of %2 partly covered pixels blended").arg(blended).arg(partial)));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, target);
+        QVERIFY(!form.FTracking);
+    }
+
     void liftedPieceIsDrawnUnderThePointerAtEveryMove_data()
     {
         QTest::addColumn<bool>("inside");
@@ -188,20 +414,8 @@ private slots:
         const TBoardGeometry& g = form.Board.FGeometry;
         const qreal ratio = g.Ratio();
 
-        // Press in the middle of the first piece of the drawer as the drawer
-        // shows it (large pieces smaller), through the window as the window
-        // system delivers it.
-        int first = -1;
-        for (int i = 0; i < int(form.Board.FPieces.size()) && first < 0; ++i)
-            if (form.Board.FPieces[size_t(i)].State == psInDrawer)
-                first = i;
-        QVERIFY(first >= 0);
-        const TDrawerLayout& layout = form.FDrawerLayout;
-        const TPieceInfo shown = DrawerShownPiece(layout, form.Board.FPieces[size_t(first)]);
-        const QSize body = BodySize(form.Board, shown) * layout.Percent / 100;
-        const QPoint slot = DrawerSlotPlacement(layout, 0, form.Board.FPieces[size_t(first)]);
-        const QPoint inDrawer = slot + QPoint(shown.BodyX + body.width() / 2, shown.BodyY + body.height() / 2);
-        const QPoint press = form.DrawerPaintBox->mapTo(&form, QPoint(g.ToLogical(inDrawer.x()), g.ToLogical(inDrawer.y())));
+        const QPoint press = FirstDrawerPiece(form);
+        QVERIFY(press.x() >= 0);
         QTest::mousePress(window, Qt::LeftButton, {}, press);
         QVERIFY(form.FTracking && form.FDragIndex >= 0);
         const int dragged = form.FDragIndex;

@@ -1,7 +1,8 @@
 // The small art of the game's windows is drawn at the screen's own pixels on
 // a screen scaled by 2: the finished-picture window's guide, the About box's
-// picture and the piece-shape tiles of Preferences show detail finer than a
-// logical pixel, not each logical pixel blown up into a 2 x 2 block.
+// picture, the piece-shape tiles and the texture swatches of Preferences show
+// detail finer than a logical pixel, not each logical pixel blown up into a
+// 2 x 2 block.
 
 #include "dialogs/about.h"
 #include "dialogs/setup.h"
@@ -9,12 +10,14 @@
 #include "platform/fonts.h"
 #include "play/view_form.h"
 #include "play/view_image.h"
+#include "platform/resources.h"
 #include "platform/button_art.h"
 #include "store/infobank.h"
 #include "testsupport.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -135,6 +138,55 @@ private slots:
             const QRect tile(2 * (10 + i * (h + 10) + 1), 2, 2 * (h - 2), 2 * (h - 2));
             // A tile blown up from logical pixels has not one such block.
             QVERIFY2(FineShare(shown, tile) > 0.0, qPrintable(QStringLiteral("tile %1: %2").arg(i).arg(FineShare(shown, tile))));
+        }
+        dialog.reject();
+    }
+
+    void textureSwatchesAreMadeAtTheScreensPixels_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("1.5") << 1.5;
+        QTest::newRow("2") << 2.0;
+    }
+    void textureSwatchesAreMadeAtTheScreensPixels()
+    {
+        QFETCH(qreal, ratio);
+        TSetupDialog dialog;
+        for (int m = 1; m <= 6; ++m) {
+            for (QToolButton* button : { dialog.BackBtn[m], dialog.DrawerBtn[m] }) {
+                const QByteArray which = QByteArray("texture ") + QByteArray::number(m);
+                const QSize logical = button->iconSize();
+                QCOMPARE(logical, QSize(22, 22));
+                const QPixmap face = button->icon().pixmap(logical, ratio);
+                QVERIFY2(face.size() == logical * ratio, which);
+                QVERIFY2(face.devicePixelRatio() == ratio, which);
+                // Each pixel the texture itself made small, not a small copy
+                // blown up.
+                const QImage texture = LoadBitmapResource(199 + m).convertToFormat(QImage::Format_RGB32);
+                const QImage expected = texture.scaled(face.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                QVERIFY2(face.toImage().convertToFormat(QImage::Format_RGB32) == expected, which);
+            }
+        }
+    }
+
+    void textureSwatchesAreSharp()
+    {
+        TSetupDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (int m = 1; m <= 6; ++m) {
+            QToolButton* button = dialog.BackBtn[m];
+            const QImage shown = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(shown.devicePixelRatio(), 2.0);
+            // Somewhere in the button, the texture made small at the
+            // screen's pixels, pixel for pixel.
+            const QImage texture = LoadBitmapResource(199 + m).convertToFormat(QImage::Format_RGB32);
+            const QImage face = texture.scaled(44, 44, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            bool found = false;
+            for (int y = 0; !found && y + 44 <= shown.height(); ++y)
+                for (int x = 0; !found && x + 44 <= shown.width(); ++x)
+                    found = shown.copy(x, y, 44, 44) == face;
+            QVERIFY2(found, qPrintable(QStringLiteral("texture %1 not shown at the screen's pixels").arg(m)));
         }
         dialog.reject();
     }

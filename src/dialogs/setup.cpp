@@ -12,6 +12,7 @@
 #include "puzzle/board_geometry.h"
 #include "store/infobank.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QColorDialog>
 #include <QComboBox>
@@ -20,12 +21,15 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QGroupBox>
+#include <QIconEngine>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
 #include <algorithm>
 #include <iterator>
@@ -46,6 +50,41 @@ QIcon PlayTriangle()
     p.drawPolygon(triangle, 3);
     return QIcon(QPixmap::fromImage(image));
 }
+
+// A small copy of a texture, made at the pixels it is shown at: a scaled
+// screen asks for more of them and sees the texture's grain, not a copy
+// made at the logical size and blown up.
+class TTextureFace : public QIconEngine {
+public:
+    explicit TTextureFace(const QImage& texture)
+        : FTexture(texture.convertToFormat(QImage::Format_RGB32))
+    {
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        if (FTexture.isNull() || size.isEmpty())
+            return {};
+        QPixmap face = QPixmap::fromImage(FTexture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        if (mode == QIcon::Disabled) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            face = QApplication::style()->generatedIconPixmap(mode, face, &option);
+        }
+        return face;
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap face = pixmap(rect.size() * ratio, mode, state);
+        face.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect.topLeft(), face);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine* clone() const override { return new TTextureFace(FTexture); }
+
+private:
+    QImage FTexture;
+};
 
 // The first mask of a set stretched into a square, nearest neighbour so it
 // stays black and white.
@@ -186,10 +225,10 @@ TSetupDialog::TSetupDialog(QWidget* owner) : QDialog(owner)
             MarkStayDownButton(b);
             if (m > 0) {
                 // A small copy of the texture of this mode.
-                QImage face;
+                QImage texture;
                 if (HasBitmapResource(199 + m))
-                    face = LoadBitmapResource(199 + m).scaled(22, 22, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                b->setIcon(QIcon(QPixmap::fromImage(face)));
+                    texture = LoadBitmapResource(199 + m);
+                b->setIcon(QIcon(new TTextureFace(texture)));
                 b->setIconSize(QSize(22, 22));
             } else {
                 b->setIconSize(QSize(19, 19));

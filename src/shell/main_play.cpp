@@ -159,8 +159,13 @@ void TMainForm::DrawDragImage(int screenX, int screenY, const TPieceInfo& piece)
         FDragWindow.reset();
         FSavedBitmap.reset();
     }
-    if (!FDragWindow)
+    if (!FDragWindow) {
         FDragWindow = std::make_unique<TDragWindow>(FDragImageInside ? this : nullptr);
+        // On its own the drawing is shown laid over this window's painting,
+        // the piece lifted from it, so that its outline blends.
+        if (!FDragImageInside)
+            FDragWindow->SetBackdrop(this);
+    }
     if (!FSavedBitmap) {
         FSavedBitmap = std::make_unique<QImage>(LiftedImage(piece, LineOf(Board), DropOf(Board)));
         // Drawn at the screen's own pixels, as the board was cut.
