@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -214,8 +216,11 @@ BENCHMARK(BM_ManyPaintPlayArea)->Arg(12)->Arg(1600)->Unit(benchmark::kMillisecon
 // drag session and the drag image, and with the second argument 1 the window
 // shown with the drag image drawn inside it and the repaint of what the
 // piece uncovers carried out, 2 shown with the drag image a window of its own
-// that shows it laid over the play area beneath. Flat in the piece count is the aim (within
-// 1.2x of 12 pieces).
+// that shows it laid over the play area beneath. Flat in the piece count is
+// the aim (within 1.2x of 12 pieces): compare 1,600 with the 12 nearest the
+// move (third argument 1), which leave the same crowd under it; 12 spread
+// over the whole area leave it bare, and a bare play area costs less to
+// repaint whatever the count.
 static void BM_ManyDragMove(benchmark::State& state)
 {
     QTemporaryDir settings;
@@ -230,14 +235,27 @@ static void BM_ManyDragMove(benchmark::State& state)
         form.show();
         QCoreApplication::processEvents();
     }
-    // One cut of 1,600 pieces; the first `loose` of them lie loose, the
-    // rest wait in the drawer: the same piece moves in both.
+    // One cut of 1,600 pieces; the last `loose` of them lie loose, the
+    // rest wait in the drawer: the same piece moves in both. With the third
+    // argument 1 the loose ones are those lying nearest the moving piece, so
+    // that the play area under the move is as crowded as with all 1,600
+    // loose, and only the count differs.
     const int loose = int(state.range(0));
     Cut(form.Board, 1600);
     const QSize area = Largest().BoardBox() + QSize(400, 200);
     SpreadLoose(form.Board, area);
-    for (int i = 0; i + loose < int(form.Board.FPieces.size()); ++i)
-        form.Board.FPieces[size_t(i)].State = psInDrawer;
+    std::vector<int> order(form.Board.FPieces.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (state.range(2) != 0) {
+        const TPieceInfo& moving = form.Board.FPieces.back();
+        auto far = [&](int k) {
+            const TPieceInfo& p = form.Board.FPieces[size_t(k)];
+            return std::hypot(double(p.X - moving.X), double(p.Y - moving.Y));
+        };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return far(a) > far(b); });
+    }
+    for (int i = 0; i + loose < int(order.size()); ++i)
+        form.Board.FPieces[size_t(order[size_t(i)])].State = psInDrawer;
     form.LayoutDrawer();
     form.PlayPaintBox->resize(Largest().ToLogical(area.width()), Largest().ToLogical(area.height()));
     QCoreApplication::processEvents();
@@ -266,8 +284,8 @@ static void BM_ManyDragMove(benchmark::State& state)
     state.counters["cpu_us"] = total / double(state.iterations());
     form.CancelDrag();
 }
-BENCHMARK(BM_ManyDragMove)->Args({ 12, 0 })->Args({ 1600, 0 })->Args({ 12, 1 })->Args({ 1600, 1 })
-    ->Args({ 12, 2 })->Args({ 1600, 2 })
+BENCHMARK(BM_ManyDragMove)->Args({ 12, 0, 0 })->Args({ 1600, 0, 0 })->Args({ 12, 1, 0 })->Args({ 12, 1, 1 })
+    ->Args({ 1600, 1, 0 })->Args({ 12, 2, 0 })->Args({ 12, 2, 1 })->Args({ 1600, 2, 0 })
     ->Unit(benchmark::kMicrosecond);
 
 // The drawer's paint of what a drawer 320 x 700 logical pixels shows, with
