@@ -6,6 +6,7 @@
 #include "play/interaction.h"
 #include "play/rendering.h"
 #include "puzzle/generate.h"
+#include "puzzle/rotation.h"
 #include "puzzle_fixture.h"
 
 #include <QRandomGenerator>
@@ -256,6 +257,49 @@ private slots:
                     DrawRaised(want, piece.X - clip.left(), piece.Y - clip.top(), piece, line);
             QVERIFY2(got == want, qPrintable(QStringLiteral("seed %1").arg(seed)));
         }
+    }
+
+    // The window keeps every loose piece's raised art from paint to paint;
+    // what it paints must stay what a paint without kept art paints, through
+    // turns, pieces taken back, a new cut with larger pieces on the same
+    // board and a small clip that only pieces from far outside it reach.
+    void keptArtFollowsTurnsAndNewCuts()
+    {
+        TBoard board = CrowdedBoard(1, 2, 5);
+        TRaisedCache cache;
+        auto paint = [&](const QRect& clip, TRaisedCache* kept) {
+            TPlayScene scene;
+            scene.Board = &board;
+            scene.Background = { 2, 0x408000 };
+            scene.Cache = kept;
+            return PaintPlayArea(clip, scene);
+        };
+        auto same = [&](const char* step) {
+            for (const QRect clip : { QRect(-10, -10, 260, 200), QRect(70, 10, 50, 60) })
+                QVERIFY2(paint(clip, &cache) == paint(clip, nullptr), step);
+        };
+        same("first paint");
+        for (TPieceInfo& piece : board.FPieces)
+            if (piece.State == psOnBoard)
+                TurnPiece(piece, board.FPieceWidth, board.FPieceHeight, [](const std::exception&) {});
+        same("after a turn of every loose piece");
+        board.FPieces[7].State = psInDrawer;
+        board.FPieces.resize(board.FPieces.size() - 3);
+        same("after pieces are taken away");
+        // Cut again on the same board into larger cells: the pieces now
+        // reach farther than any piece did before.
+        board = BoardOf(NumberedPicture(157, 113), 2, 2);
+        board.FGeometry.ScalePercent = 200;
+        TRandom random;
+        TGenerateHooks hooks;
+        hooks.Clock = [] { return uint32_t(5); };
+        GeneratePuzzle(&board, 2, random, hooks);
+        for (TPieceInfo& piece : board.FPieces) {
+            piece.State = psOnBoard;
+            piece.X = 0;
+            piece.Y = 0;
+        }
+        same("after a new cut into larger pieces");
     }
 
     void aBitmapChangedInPlaceIsDrawnAsItIsNow()
