@@ -18,6 +18,9 @@ esac
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 jobs=$(nproc 2>/dev/null || echo 2)
+# Each build in the background is a process group of its own, so that a
+# failing step ends it whole, the compilers under ninja included.
+set -m
 
 # The same build type at -O1, so that the stacks stay readable and the run
 # stays short. Only our code is instrumented; Qt and SDL are not.
@@ -45,7 +48,7 @@ if [ "$plain" -eq 1 ]; then
   # the sanitizer build goes on meanwhile; its output is shown if it fails.
   build_sanitized > build/sanitizer-build.log 2>&1 &
   sanitized=$!
-  trap 'kill "$sanitized" 2>/dev/null || true' EXIT
+  trap 'kill -- -"$sanitized" 2>/dev/null || true' EXIT
   ctest --test-dir build -j "$jobs" --output-on-failure
   if ! wait "$sanitized"; then
     cat build/sanitizer-build.log
@@ -56,7 +59,7 @@ if [ "$plain" -eq 1 ]; then
   # wait on tunes as well.
   build_rest > build/rest-build.log 2>&1 &
   rest=$!
-  trap 'kill "$rest" 2>/dev/null || true' EXIT
+  trap 'kill -- -"$rest" 2>/dev/null || true' EXIT
 else
   build_sanitized
 fi
