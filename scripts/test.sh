@@ -66,9 +66,10 @@ fi
 
 # Only the QtTest programs: the end-to-end, install and command-line tests
 # need the game itself, which this pass does not build. The music stress
-# runs three times as long as in the plain pass: enough for a dozen ends of
-# its tune and hundreds of switches, file changes and effects crossing
-# between the threads, each a chance for the sanitizers to see a fault.
+# runs three times as long as in the plain pass: instrumented, that is some
+# 25 ends of its tune and over 150 switches, file changes, effects and
+# interrupted drags crossing between the threads, each a chance for the
+# sanitizers to see a fault.
 status=0
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
