@@ -144,19 +144,22 @@ private slots:
 
     // The tune plays to its end; its notice, with the switch on, starts it
     // over from the beginning, and so on for as long as the switch is on,
-    // short tunes included.
+    // short tunes included. Three rounds go one past the point where a
+    // tune that strikes no note is given up on (after its second round),
+    // so a playing tune mistaken for an empty one fails here; more rounds
+    // only repeat the same path, each costing the synthesizer's wait of
+    // some seconds after the last note.
     void theTuneLoopsWhileTheSwitchIsOn_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("rounds");
-        QTest::newRow("1.5 s") << Path(QStringLiteral("short.mid")) << 3;
-        QTest::newRow("1 s") << Path(QStringLiteral("second.mid")) << 6;
-        QTest::newRow("a quarter second") << Path(QStringLiteral("blip.mid")) << 6;
+        QTest::newRow("1.5 s") << Path(QStringLiteral("short.mid"));
+        QTest::newRow("1 s") << Path(QStringLiteral("second.mid"));
+        QTest::newRow("a quarter second") << Path(QStringLiteral("blip.mid"));
     }
     void theTuneLoopsWhileTheSwitchIsOn()
     {
         QFETCH(QString, name);
-        QFETCH(int, rounds);
+        const int rounds = 3;
         TTestEnvironment env;
         StoreSettings(name, true);
         TMainForm form;
@@ -281,7 +284,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(notices.size() >= 2, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(form.BackMusic->Mode(), mpStopped, 10000);
         const int seen = int(notices.size());
-        QTest::qWait(6000);
+        // Longer than a round of a tune with nothing in it takes (the
+        // synthesizer's two seconds after the end), with room to spare.
+        QTest::qWait(3500);
         QCOMPARE(int(notices.size()), seen);
         QCOMPARE(form.BackMusic->Mode(), mpStopped);
         QVERIFY(seen <= 3);
