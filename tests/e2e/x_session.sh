@@ -3,9 +3,18 @@
 # when that is set), fail, the time limit, and a private X server.
 
 work=$(mktemp -d)
+# end_process PID: asks it to end and waits until it has; the game saves its
+# settings and game into the work folder as it ends, so the folder can only
+# go once it is gone. One that hangs is killed after ten seconds.
+end_process() {
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
 cleanup() {
-  [ -n "${gamepid:-}" ] && kill "$gamepid" 2>/dev/null || true
-  [ -n "${xvfbpid:-}" ] && kill "$xvfbpid" 2>/dev/null || true
+  [ -n "${gamepid:-}" ] && end_process "$gamepid"
+  [ -n "${xvfbpid:-}" ] && end_process "$xvfbpid"
   [ -n "${E2E_KEEP:-}" ] && cp "$work"/*.png "$E2E_KEEP"/ 2>/dev/null
   rm -rf "$work"
 }

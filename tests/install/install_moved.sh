@@ -11,9 +11,18 @@ for tool in Xvfb xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
 done
 work=$(mktemp -d)
+# end_process PID: asks it to end and waits until it has; the game writes its
+# settings into the work folder as it ends, so the folder can only go once it
+# is gone. One that hangs is killed after ten seconds.
+end_process() {
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
 cleanup() {
-  [ -n "${gamepid:-}" ] && kill "$gamepid" 2>/dev/null || true
-  [ -n "${xvfbpid:-}" ] && kill "$xvfbpid" 2>/dev/null || true
+  [ -n "${gamepid:-}" ] && end_process "$gamepid"
+  [ -n "${xvfbpid:-}" ] && end_process "$xvfbpid"
   [ -n "${INSTALL_KEEP:-}" ] && cp "$work"/*.png "$INSTALL_KEEP"/ 2>/dev/null
   rm -rf "$work"
 }
