@@ -436,17 +436,23 @@ namespace {
 
 // Columns [i0, i1) of row j of art whose top-left corner is at (x, y) of
 // dst: a plain copy over the run it hides, laid over elsewhere.
+// Columns [i0, i1) of one row of art laid over d, both given at the art's
+// column i0: a plain copy over the run the row hides, laid over elsewhere.
+void LayArtSpan(quint32* d, const quint32* p, const TRaisedArt::TRow& row, int i0, int i1)
+{
+    const int a = std::clamp(row.HideFirst, i0, i1);
+    const int b = std::clamp(row.HideEnd, a, i1);
+    OverSpan(d, p, a - i0);
+    std::copy(p + (a - i0), p + (b - i0), d + (a - i0));
+    OverSpan(d + (b - i0), p + (b - i0), i1 - b);
+}
+
 void DrawArtRow(QImage& dst, int x, int y, const TRaisedArt& art, int j, int i0, int i1)
 {
     if (i0 >= i1)
         return;
     quint32* d = reinterpret_cast<quint32*>(dst.scanLine(y + j)) + x;
-    const quint32* p = Row(art.Image, j);
-    const int a = std::clamp(art.Rows[size_t(j)].HideFirst, i0, i1);
-    const int b = std::clamp(art.Rows[size_t(j)].HideEnd, a, i1);
-    OverSpan(d + i0, p + i0, a - i0);
-    std::copy(p + a, p + b, d + a);
-    OverSpan(d + b, p + b, i1 - b);
+    LayArtSpan(d + i0, Row(art.Image, j) + i0, art.Rows[size_t(j)], i0, i1);
 }
 
 void DrawArt(QImage& dst, int x, int y, const TRaisedArt& art)
@@ -794,13 +800,9 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
             const TLoose& p = loose[size_t(part->Piece)];
             // In the art's own columns: i = x - p.X.
             const auto* art = reinterpret_cast<const quint32*>(p.Bits + (y - p.Y) * p.Stride);
-            const TRaisedArt::TRow& row = p.Rows[y - p.Y];
             const int i0 = part->First - p.X;
             const int i1 = part->End - p.X;
-            const int a = std::clamp(row.HideFirst, i0, i1);
-            const int b = std::clamp(row.HideEnd, a, i1);
-            (void)a; (void)b;
-            OverSpan(d + part->First, art + i0, i1 - i0);
+            LayArtSpan(d + part->First, art + i0, p.Rows[y - p.Y], i0, i1);
             // The same columns of the art's next row are wanted for the next
             // row of the paint, after some fifty other pieces' rows: asked
             // for now, they are at hand by then.
