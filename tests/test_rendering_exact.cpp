@@ -213,8 +213,10 @@ private slots:
 
     void oddPiecesAreDrawnByTheRules() { CompareEverywhere(OddPieces()); }
 
-    // A paint leaves out what upper pieces hide; the result must be exactly
-    // every piece drawn whole, bottom to top, over the rest of the scene.
+    // A paint makes the play area a row at a time, finding the pieces that
+    // cross each row as it goes down, and sends each row on past the cache;
+    // the result must be exactly every piece drawn whole, bottom to top,
+    // over the rest of the scene, whatever the clip's width and place.
     void aCrowdedPlayAreaIsEveryPieceDrawnInTurn_data()
     {
         QTest::addColumn<int>("maskModal");

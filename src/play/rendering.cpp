@@ -11,6 +11,11 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QUILTRA_SSE2 1
+#endif
+
 namespace {
 
 constexpr quint32 Opaque = 0xFF000000u;
@@ -191,70 +196,6 @@ void BackgroundRow(quint32* d, int left, int y, int a, int b, const QImage& text
     }
 }
 
-// Which pixels of one row are hidden by what lies above them, a bit each.
-class TRowMask {
-public:
-    void Reset(int width)
-    {
-        FWidth = width;
-        FWords.assign(size_t((width + 63) / 64), 0);
-    }
-
-    void Hide(int a, int b)
-    {
-        a = std::max(a, 0);
-        b = std::min(b, FWidth);
-        if (a >= b)
-            return;
-        const int first = a >> 6;
-        const int last = (b - 1) >> 6;
-        const quint64 head = ~quint64(0) << (a & 63);
-        const quint64 tail = ~quint64(0) >> (63 - ((b - 1) & 63));
-        if (first == last) {
-            FWords[size_t(first)] |= head & tail;
-            return;
-        }
-        FWords[size_t(first)] |= head;
-        std::fill(FWords.begin() + first + 1, FWords.begin() + last, ~quint64(0));
-        FWords[size_t(last)] |= tail;
-    }
-
-    // Calls f(a', b') for each run of pixels of [a, b) not hidden, left to
-    // right.
-    template <typename F>
-    void ForEachShown(int a, int b, F&& f) const
-    {
-        a = std::max(a, 0);
-        b = std::min(b, FWidth);
-        while (a < b) {
-            const int start = Next(a, b, true);
-            if (start >= b)
-                return;
-            const int end = Next(start, b, false);
-            f(start, end);
-            a = end;
-        }
-    }
-
-private:
-    // The first pixel from x on (before b) that is shown, or hidden.
-    int Next(int x, int b, bool shown) const
-    {
-        int w = x >> 6;
-        quint64 word = (shown ? ~FWords[size_t(w)] : FWords[size_t(w)]) & (~quint64(0) << (x & 63));
-        const int words = int(FWords.size());
-        while (word == 0) {
-            if (++w >= words || (w << 6) >= b)
-                return b;
-            word = shown ? ~FWords[size_t(w)] : FWords[size_t(w)];
-        }
-        return std::min((w << 6) + std::countr_zero(word), b);
-    }
-
-    int FWidth = 0;
-    std::vector<quint64> FWords;
-};
-
 // d with p laid over it, p premultiplied: each channel p + d (255 - a) / 255,
 // rounded to the nearest level, two channels at a time. p's channels never
 // exceed its alpha, so no channel overflows.
@@ -273,7 +214,28 @@ inline quint32 Over(quint32 d, quint32 p)
 // (all zero) leaves it.
 void OverSpan(quint32* __restrict d, const quint32* __restrict p, int n)
 {
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+#ifdef QUILTRA_SSE2
+    // Four pixels at a time, a channel in each 16-bit lane: the same sums
+    // as Over, which never exceed 16 bits (255 * 255 + 128 + 254).
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i half = _mm_set1_epi16(128);
+    auto blend = [&](__m128i c, __m128i ia) {
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(c, ia), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i ia = _mm_sub_epi32(full, _mm_srli_epi32(s, 24));
+        ia = _mm_or_si128(ia, _mm_slli_epi32(ia, 16));
+        const __m128i low = blend(_mm_unpacklo_epi8(under, zero), _mm_unpacklo_epi32(ia, ia));
+        const __m128i high = blend(_mm_unpackhi_epi8(under, zero), _mm_unpackhi_epi32(ia, ia));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi32(s, _mm_packus_epi16(low, high)));
+    }
+#endif
+    for (; i < n; ++i)
         d[i] = Over(d[i], p[i]);
 }
 
@@ -529,12 +491,37 @@ void DrawLifted(QImage& dst, int x, int y, const TPieceInfo& piece, int line, in
 
 namespace {
 
+// How far ahead the bounds of a piece's rows are fetched: one cache line.
+constexpr int RowsAhead = 64 / int(sizeof(TRaisedArt::TRow));
+
 inline void Prefetch(const void* p)
 {
 #if defined(__GNUC__) || defined(__clang__)
     __builtin_prefetch(p);
 #else
     (void)p;
+#endif
+}
+
+// n pixels from s to d, which is not read and is not wanted in the cache
+// soon: written past the cache where the processor can.
+void StreamRow(quint32* __restrict d, const quint32* __restrict s, int n)
+{
+    int i = 0;
+#ifdef QUILTRA_SSE2
+    for (; i < n && (reinterpret_cast<quintptr>(d + i) & 15) != 0; ++i)
+        d[i] = s[i];
+    for (; i + 4 <= n; i += 4)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+#endif
+    std::copy(s + i, s + n, d + i);
+}
+
+// Rows written past the cache are seen by every reader once this is done.
+void StreamDone()
+{
+#ifdef QUILTRA_SSE2
+    _mm_sfence();
 #endif
 }
 
@@ -589,9 +576,8 @@ private:
     std::vector<T> FItems;
 };
 
-// The background of a paint's rows: a texture is laid out once per texture
-// row across the paint's width, so that each stretch the pieces leave open
-// is one copy.
+// The background of a paint's rows, straight from the texture: a tile of
+// it stays in the cache, where rows laid out across the paint would not.
 class TBackgroundRows {
 public:
     TBackgroundRows(const QImage& texture, QRgb color, const QRect& clip)
@@ -599,38 +585,18 @@ public:
         , FColor(color)
         , FClip(clip)
     {
-        if (FTexture.isNull() || FTexture.width() <= 0 || FTexture.height() <= 0)
-            FTexture = QImage();
-        else
-            FStrips.resize(size_t(std::min(FTexture.height(), clip.height())));
     }
 
     // Pixels [a, b) of row y of the paint (paint coordinates) into d, the row.
-    void Fill(quint32* d, int y, int a, int b)
+    void Fill(quint32* d, int y, int a, int b) const
     {
-        if (a >= b)
-            return;
-        if (FTexture.isNull()) {
-            std::fill(d + a, d + b, quint32(FColor));
-            return;
-        }
-        const int th = FTexture.height();
-        // The strips are indexed from the paint's first row on.
-        const size_t k = size_t(y % th);
-        std::vector<quint32>& strip = FStrips[std::min(k, FStrips.size() - 1)];
-        if (strip.empty()) {
-            strip.resize(size_t(FClip.width()));
-            BackgroundRow(strip.data(), FClip.left(), FClip.top() + y, FClip.left(), FClip.left() + FClip.width(),
-                FTexture, FColor);
-        }
-        std::copy(strip.begin() + a, strip.begin() + b, d + a);
+        BackgroundRow(d, FClip.left(), FClip.top() + y, FClip.left() + a, FClip.left() + b, FTexture, FColor);
     }
 
 private:
-    QImage FTexture;
+    const QImage& FTexture;
     QRgb FColor;
     QRect FClip;
-    std::vector<std::vector<quint32>> FStrips;
 };
 
 } // namespace
@@ -686,14 +652,9 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
     }
 
     // The play area is made a row at a time, so that the row stays at hand
-    // while every piece crossing it is drawn. Loose pieces lie over each
-    // other, on a busy play area several deep: in each row, each piece's
-    // part is first cut down to what no piece above it hides (the parts
-    // those draw opaque whatever lies beneath), from the top piece down;
-    // then the background shows only where nothing hides it, fixed pieces
-    // are added to it, and the loose parts left are drawn from the bottom
-    // up. The result is the same as drawing everything whole, in turn, at
-    // the cost of what shows.
+    // while every piece crossing it is drawn: the background, then the
+    // fixed pieces added to it, then the loose pieces from the bottom up.
+    // The result is the same as drawing everything whole, in turn.
     TRaisedCache own;
     TRaisedCache& cache = scene.Cache ? *scene.Cache : own;
     cache.Trim(int(board.FPieces.size()));
@@ -734,51 +695,52 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
             fixed.push_back({ &piece, LiveRowsOf(piece.Image, piece.Mask), piece.X - clip.left(), piece.Y - clip.top() });
         }
     }
-    struct TLooseRow {
-        int Piece, First, End, HideFirst, HideEnd; // paint columns
-    };
-    TRowLists<TLooseRow> looseRows(H);
-    TRowLists<int> fixedRows(H);
+    // The loose pieces crossing a row are found by a sweep down the paint:
+    // each joins at its top row and leaves after its bottom one, and the
+    // crossing ones are kept in drawing order. Their rows' bounds are read
+    // from their art as the sweep passes, not copied into lists first.
+    const int count = int(loose.size());
+    std::vector<int> joinAt(size_t(H) + 2, 0);
+    std::vector<int> joining(static_cast<size_t>(count));
     auto rowsOf = [H](int y, int h) { return std::pair(std::clamp(y, 0, H), std::clamp(y + h, 0, H)); };
     for (const TLoose& p : loose) {
         const auto [top, bottom] = rowsOf(p.Y, p.Height);
-        looseRows.Count(top, bottom);
+        if (top < bottom)
+            ++joinAt[size_t(top) + 2];
     }
+    for (size_t y = 2; y < joinAt.size(); ++y)
+        joinAt[y] += joinAt[y - 1];
+    for (int k = 0; k < count; ++k) {
+        const auto [top, bottom] = rowsOf(loose[size_t(k)].Y, loose[size_t(k)].Height);
+        if (top < bottom)
+            joining[size_t(joinAt[size_t(top) + 1]++)] = k;
+    }
+    TRowLists<int> fixedRows(H);
     for (const TFixed& p : fixed) {
         const auto [top, bottom] = rowsOf(p.Y, p.Piece->Image.height());
         fixedRows.Count(top, bottom);
     }
-    looseRows.Prepare();
     fixedRows.Prepare();
-    for (int k = 0; k < int(loose.size()); ++k) {
-        const TLoose& p = loose[size_t(k)];
-        const auto [top, bottom] = rowsOf(p.Y, p.Height);
-        looseRows.Add(top, bottom, [&](int y) {
-            const TRaisedArt::TRow& row = p.Rows[y - p.Y];
-            return TLooseRow { k, p.X + row.First, p.X + row.End, p.X + row.HideFirst, p.X + row.HideEnd };
-        });
-    }
     for (int k = 0; k < int(fixed.size()); ++k) {
         const auto [top, bottom] = rowsOf(fixed[size_t(k)].Y, fixed[size_t(k)].Piece->Image.height());
         fixedRows.Add(top, bottom, [k](int) { return k; });
     }
     TBackgroundRows background(texture, color, clip);
 
-    TRowMask hidden;
-    struct TPart {
-        int Piece, First, End;
-    };
-    std::vector<TPart> parts;
     std::vector<quint32> ground;
+    std::vector<int> crossing;
+    // Each row is made in a row of its own, which stays at hand while it is
+    // made, and then sent to the bitmap past the cache: the bitmap's rows
+    // are not read first, and do not push the pieces' art out of the cache.
+    std::vector<quint32> line(static_cast<size_t>(W));
     for (int y = 0; y < H; ++y) {
-        hidden.Reset(W);
-        parts.clear();
-        for (const TLooseRow* r = looseRows.End(y); r != looseRows.Begin(y);) {
-            --r;
-            hidden.ForEachShown(r->First, r->End, [&](int a, int b) { parts.push_back({ r->Piece, a, b }); });
-            hidden.Hide(r->HideFirst, r->HideEnd);
+        std::erase_if(crossing, [&](int k) { return loose[size_t(k)].Y + loose[size_t(k)].Height <= y; });
+        if (joinAt[size_t(y)] != joinAt[size_t(y) + 1]) {
+            const auto middle = crossing.insert(
+                crossing.end(), joining.begin() + joinAt[size_t(y)], joining.begin() + joinAt[size_t(y) + 1]);
+            std::inplace_merge(crossing.begin(), middle, crossing.end());
         }
-        auto* d = reinterpret_cast<quint32*>(off.scanLine(y));
+        quint32* d = line.data();
         background.Fill(d, y, 0, W);
         frameRow(d, y);
         // Fixed pieces are added to the ground rather than drawn over each
@@ -789,31 +751,44 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
             for (const int* k = fixedRows.Begin(y); k != fixedRows.End(y); ++k) {
                 const TFixed& p = fixed[size_t(*k)];
                 const int j = y - p.Y;
-                const quint32* m = Row(p.Piece->Mask, j);
-                const quint32* s = Row(p.Piece->Image, j);
                 const std::pair<int, int> drawn = p.Live->Drawn[size_t(j)];
-                hidden.ForEachShown(p.X + drawn.first, p.X + drawn.second,
-                    [&](int a, int b) { AddedSpan(d + a, ground.data() + a, m + (a - p.X), s + (a - p.X), b - a); });
+                const int a = std::max(p.X + drawn.first, 0);
+                const int b = std::min(p.X + drawn.second, W);
+                if (a < b)
+                    AddedSpan(d + a, ground.data() + a, Row(p.Piece->Mask, j) + (a - p.X),
+                        Row(p.Piece->Image, j) + (a - p.X), b - a);
             }
         }
-        for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
-            const TLoose& p = loose[size_t(part->Piece)];
+        // The loose pieces, from the bottom up. Working out first what the
+        // pieces above hide would draw fewer pixels, but on a crowded play
+        // area it costs more than it saves: once the art is at hand, its
+        // pixels are cheap.
+        for (const int k : crossing) {
+            const TLoose& p = loose[size_t(k)];
+            const int j = y - p.Y;
+            const TRaisedArt::TRow& row = p.Rows[j];
             // In the art's own columns: i = x - p.X.
-            const auto* art = reinterpret_cast<const quint32*>(p.Bits + (y - p.Y) * p.Stride);
-            const int i0 = part->First - p.X;
-            const int i1 = part->End - p.X;
-            LayArtSpan(d + part->First, art + i0, p.Rows[y - p.Y], i0, i1);
-            // The same columns of the art's next row are wanted for the next
-            // row of the paint, after some fifty other pieces' rows: asked
-            // for now, they are at hand by then.
-            if (y - p.Y + 1 < p.Height) {
+            const int i0 = std::max(row.First, -p.X);
+            const int i1 = std::min(row.End, W - p.X);
+            if (i0 >= i1)
+                continue;
+            const auto* art = reinterpret_cast<const quint32*>(p.Bits + j * p.Stride);
+            LayArtSpan(d + p.X + i0, art + i0, row, i0, i1);
+            // The art's next row is wanted for the next row of the paint,
+            // after some fifty other pieces' rows: asked for now, it is at
+            // hand by then, and so are the next rows' bounds.
+            if (j + 1 < p.Height) {
                 const auto* next = reinterpret_cast<const char*>(art + i0) + p.Stride;
-                for (qsizetype k = 0; k < qsizetype(i1 - i0) * 4; k += 64)
-                    Prefetch(next + k);
+                for (qsizetype c = 0; c < qsizetype(i1 - i0) * 4; c += 64)
+                    Prefetch(next + c);
                 Prefetch(next + (i1 - i0) * 4 - 1);
+                if (j + RowsAhead < p.Height)
+                    Prefetch(&row + RowsAhead);
             }
         }
+        StreamRow(reinterpret_cast<quint32*>(off.scanLine(y)), d, W);
     }
+    StreamDone();
     return off;
 }
 
