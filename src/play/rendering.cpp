@@ -728,16 +728,33 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
     TBackgroundRows background(texture, color, clip);
 
     std::vector<quint32> ground;
-    std::vector<int> crossing;
+    // A loose piece crossing the row: where its art's row for this row of
+    // the paint is. Kept side by side, in drawing order, and moved on a row
+    // at a time, so that a row's pieces are read straight through.
+    struct TCrossing {
+        int Piece, X, Left;
+        const TRaisedArt::TRow* Row;
+        const uchar* Art;
+        qsizetype Stride;
+        bool operator<(const TCrossing& other) const { return Piece < other.Piece; }
+    };
+    std::vector<TCrossing> crossing;
+    std::vector<TCrossing> joined;
     // Each row is made in a row of its own, which stays at hand while it is
     // made, and then sent to the bitmap past the cache: the bitmap's rows
     // are not read first, and do not push the pieces' art out of the cache.
     std::vector<quint32> line(static_cast<size_t>(W));
     for (int y = 0; y < H; ++y) {
-        std::erase_if(crossing, [&](int k) { return loose[size_t(k)].Y + loose[size_t(k)].Height <= y; });
+        std::erase_if(crossing, [](const TCrossing& c) { return c.Left == 0; });
         if (joinAt[size_t(y)] != joinAt[size_t(y) + 1]) {
-            const auto middle = crossing.insert(
-                crossing.end(), joining.begin() + joinAt[size_t(y)], joining.begin() + joinAt[size_t(y) + 1]);
+            joined.clear();
+            for (int i = joinAt[size_t(y)]; i < joinAt[size_t(y) + 1]; ++i) {
+                const int k = joining[size_t(i)];
+                const TLoose& p = loose[size_t(k)];
+                const int j = y - p.Y;
+                joined.push_back({ k, p.X, std::min(p.Height, H - p.Y) - j, p.Rows + j, p.Bits + j * p.Stride, p.Stride });
+            }
+            const auto middle = crossing.insert(crossing.end(), joined.begin(), joined.end());
             std::inplace_merge(crossing.begin(), middle, crossing.end());
         }
         quint32* d = line.data();
@@ -763,26 +780,27 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
         // pieces above hide would draw fewer pixels, but on a crowded play
         // area it costs more than it saves: once the art is at hand, its
         // pixels are cheap.
-        for (const int k : crossing) {
-            const TLoose& p = loose[size_t(k)];
-            const int j = y - p.Y;
-            const TRaisedArt::TRow& row = p.Rows[j];
-            // In the art's own columns: i = x - p.X.
-            const int i0 = std::max(row.First, -p.X);
-            const int i1 = std::min(row.End, W - p.X);
+        for (TCrossing& c : crossing) {
+            const TRaisedArt::TRow& row = *c.Row;
+            const auto* art = reinterpret_cast<const quint32*>(c.Art);
+            --c.Left;
+            ++c.Row;
+            c.Art += c.Stride;
+            // In the art's own columns: i = x - c.X.
+            const int i0 = std::max(row.First, -c.X);
+            const int i1 = std::min(row.End, W - c.X);
             if (i0 >= i1)
                 continue;
-            const auto* art = reinterpret_cast<const quint32*>(p.Bits + j * p.Stride);
-            LayArtSpan(d + p.X + i0, art + i0, row, i0, i1);
+            LayArtSpan(d + c.X + i0, art + i0, row, i0, i1);
             // The art's next row is wanted for the next row of the paint,
             // after some fifty other pieces' rows: asked for now, it is at
             // hand by then, and so are the next rows' bounds.
-            if (j + 1 < p.Height) {
-                const auto* next = reinterpret_cast<const char*>(art + i0) + p.Stride;
-                for (qsizetype c = 0; c < qsizetype(i1 - i0) * 4; c += 64)
-                    Prefetch(next + c);
+            if (c.Left > 0) {
+                const auto* next = reinterpret_cast<const char*>(art + i0) + c.Stride;
+                for (qsizetype b = 0; b < qsizetype(i1 - i0) * 4; b += 64)
+                    Prefetch(next + b);
                 Prefetch(next + (i1 - i0) * 4 - 1);
-                if (j + RowsAhead < p.Height)
+                if (c.Left > RowsAhead)
                     Prefetch(&row + RowsAhead);
             }
         }
