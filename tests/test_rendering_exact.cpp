@@ -304,6 +304,51 @@ private slots:
         same("after a new cut into larger pieces");
     }
 
+    // A paint's bitmap is handed over whole: its memory serves the next
+    // paint once let go, but never while its caller still holds it, however
+    // it was copied; and the caller may write to it without a copy made.
+    void aPaintsBitmapIsUsedAgainOnlyOnceLetGo()
+    {
+        TBoard board = CrowdedBoard(2, 1, 7);
+        TPlayScene scene;
+        scene.Board = &board;
+        scene.Background = { 3, 0x408000 };
+        const QRect clip(-10, -10, 260, 200);
+        auto moved = [&](int dx) {
+            for (TPieceInfo& piece : board.FPieces)
+                if (piece.State == psOnBoard)
+                    piece.X += dx;
+        };
+
+        QImage first = PaintPlayArea(clip, scene);
+        const uchar* memory = first.constBits();
+        const QImage kept = first.copy();
+        first.setPixel(0, 0, 0xFF123456u);
+        QCOMPARE(first.constBits(), memory); // written in place, not copied first
+
+        // Held by a copy of it: the next paint must not paint over it.
+        const QImage held = first;
+        first = QImage();
+        moved(9);
+        QImage second = PaintPlayArea(clip, scene);
+        QVERIFY(second.constBits() != memory);
+        QCOMPARE(held.pixel(0, 0), 0xFF123456u);
+        QImage unchanged = held.copy();
+        unchanged.setPixel(0, 0, kept.pixel(0, 0));
+        QCOMPARE(unchanged, kept);
+
+        // Let go: the next paint is made in the same memory, and is right.
+        const uchar* reused = second.constBits();
+        const QImage secondKept = second.copy();
+        QImage(second).fill(0); // a copy written to is a copy of its own
+        QCOMPARE(second, secondKept);
+        second = QImage();
+        moved(-9);
+        const QImage third = PaintPlayArea(clip, scene);
+        QCOMPARE(third.constBits(), reused);
+        QCOMPARE(third, kept);
+    }
+
     void aBitmapChangedInPlaceIsDrawnAsItIsNow()
     {
         // Drawn once, so whatever a paint learns of the piece is known; then

@@ -5,6 +5,10 @@
 #include "play/drawer_fit.h"
 
 #include <algorithm>
+#include <atomic>
+#include <limits>
+#include <memory>
+#include <new>
 #include <bit>
 #include <climits>
 #include <map>
@@ -503,38 +507,63 @@ inline void Prefetch(const void* p)
 #endif
 }
 
-// n pixels from s to d, which is not read and is not wanted in the cache
-// soon: written past the cache where the processor can.
-void StreamRow(quint32* __restrict d, const quint32* __restrict s, int n)
-{
-    int i = 0;
-#ifdef QUILTRA_SSE2
-    for (; i < n && (reinterpret_cast<quintptr>(d + i) & 15) != 0; ++i)
-        d[i] = s[i];
-    for (; i + 4 <= n; i += 4)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
-#endif
-    std::copy(s + i, s + n, d + i);
-}
+// The bitmap a paint composes in. Its memory is kept and used again once the
+// caller has let the last paint go: a fresh bitmap the size of the play
+// area costs the system a page fault on every 4 KB of it, more than the
+// paint itself. The bitmap is handed out as the only holder of that memory,
+// so that writing to it never makes Qt copy it first.
+class TSurfaceMemory {
+public:
+    QImage Take(QSize size)
+    {
+        const qsizetype line = qsizetype(size.width()) * 4;
+        if (size.isEmpty() || line > std::numeric_limits<int>::max() / 2
+            || size.height() > std::numeric_limits<qsizetype>::max() / 2 / line)
+            return QImage(size, QImage::Format_RGB32);
+        const qsizetype bytes = line * size.height();
+        if (!FHeld || FHeld->Busy.load() || FHeld->Bytes != bytes) {
+            if (FHeld && FHeld->Busy.load())
+                FHeld.reset(); // still shown by its caller: that one keeps it
+            auto held = std::make_shared<THeld>();
+            held->Memory.reset(static_cast<uchar*>(::operator new(size_t(bytes), std::align_val_t(64), std::nothrow)));
+            if (!held->Memory)
+                return QImage(size, QImage::Format_RGB32);
+            held->Bytes = bytes;
+            FHeld = held;
+        }
+        FHeld->Busy.store(true);
+        auto* token = new std::shared_ptr<THeld>(FHeld);
+        QImage image(FHeld->Memory.get(), size.width(), size.height(), line, QImage::Format_RGB32, &Release, token);
+        if (image.isNull()) {
+            Release(token);
+            return QImage(size, QImage::Format_RGB32);
+        }
+        return image;
+    }
 
-// Rows written past the cache are seen by every reader once this is done.
-void StreamDone()
-{
-#ifdef QUILTRA_SSE2
-    _mm_sfence();
-#endif
-}
+private:
+    struct TFree {
+        void operator()(uchar* p) const { ::operator delete(p, std::align_val_t(64)); }
+    };
+    struct THeld {
+        std::unique_ptr<uchar, TFree> Memory;
+        qsizetype Bytes = 0;
+        std::atomic<bool> Busy { false };
+    };
+    // Called by Qt when the last copy of a handed-out bitmap goes.
+    static void Release(void* token)
+    {
+        auto* held = static_cast<std::shared_ptr<THeld>*>(token);
+        (*held)->Busy.store(false);
+        delete held;
+    }
+    std::shared_ptr<THeld> FHeld;
+};
 
-// The bitmap a paint composes in. The last one is kept and used again once
-// its caller has let it go: a fresh bitmap the size of the play area costs
-// the system a page fault on every 4 KB of it, more than the paint itself.
 QImage Surface(QSize size)
 {
-    thread_local QImage last;
-    if (last.size() == size && last.isDetached())
-        return last;
-    last = QImage(size, QImage::Format_RGB32);
-    return last;
+    thread_local TSurfaceMemory memory;
+    return memory.Take(size);
 }
 
 // What the pieces crossing each row of a paint bring to it, in the order
@@ -740,10 +769,6 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
     };
     std::vector<TCrossing> crossing;
     std::vector<TCrossing> joined;
-    // Each row is made in a row of its own, which stays at hand while it is
-    // made, and then sent to the bitmap past the cache: the bitmap's rows
-    // are not read first, and do not push the pieces' art out of the cache.
-    std::vector<quint32> line(static_cast<size_t>(W));
     for (int y = 0; y < H; ++y) {
         std::erase_if(crossing, [](const TCrossing& c) { return c.Left == 0; });
         if (joinAt[size_t(y)] != joinAt[size_t(y) + 1]) {
@@ -757,7 +782,7 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
             const auto middle = crossing.insert(crossing.end(), joined.begin(), joined.end());
             std::inplace_merge(crossing.begin(), middle, crossing.end());
         }
-        quint32* d = line.data();
+        auto* d = reinterpret_cast<quint32*>(off.scanLine(y));
         background.Fill(d, y, 0, W);
         frameRow(d, y);
         // Fixed pieces are added to the ground rather than drawn over each
@@ -804,9 +829,7 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
                     Prefetch(&row + RowsAhead);
             }
         }
-        StreamRow(reinterpret_cast<quint32*>(off.scanLine(y)), d, W);
     }
-    StreamDone();
     return off;
 }
 
