@@ -497,6 +497,8 @@ namespace {
 
 // How far ahead the bounds of a piece's rows are fetched: one cache line.
 constexpr int RowsAhead = 64 / int(sizeof(TRaisedArt::TRow));
+// How many pieces of a row ahead of the one drawn their art is fetched.
+constexpr size_t CrossingAhead = 6;
 
 inline void Prefetch(const void* p)
 {
@@ -805,7 +807,17 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
         // pieces above hide would draw fewer pixels, but on a crowded play
         // area it costs more than it saves: once the art is at hand, its
         // pixels are cheap.
-        for (TCrossing& c : crossing) {
+        for (size_t at = 0; at < crossing.size(); ++at) {
+            TCrossing& c = crossing[at];
+            // What was fetched for this row a row ago may have left the
+            // nearest cache since; the start of the art of a piece a few
+            // places on is asked for again, to be there when its turn comes.
+            if (at + CrossingAhead < crossing.size()) {
+                const TCrossing& ahead = crossing[at + CrossingAhead];
+                const uchar* start = ahead.Art + qsizetype(ahead.Row->First) * 4;
+                Prefetch(start);
+                Prefetch(start + 64);
+            }
             const TRaisedArt::TRow& row = *c.Row;
             const auto* art = reinterpret_cast<const quint32*>(c.Art);
             --c.Left;
