@@ -7,11 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <map>
 #include <memory>
 #include <new>
-#include <bit>
-#include <climits>
-#include <map>
 #include <utility>
 #include <vector>
 
