@@ -398,25 +398,25 @@ void TRaisedCache::Trim(int count)
 
 namespace {
 
-// Columns [i0, i1) of row j of art whose top-left corner is at (x, y) of
-// dst: a plain copy over the run it hides, laid over elsewhere.
-// Columns [i0, i1) of one row of art laid over d, both given at the art's
-// column i0: a plain copy over the run the row hides, laid over elsewhere.
-void LayArtSpan(quint32* d, const quint32* p, const TRaisedArt::TRow& row, int i0, int i1)
+// Columns [i0, i1) of one row of art laid over the row d, both given at the
+// art's column 0: a plain copy over the run the row hides, laid over
+// elsewhere. The art is empty outside [First, End), and laying nothing
+// over a pixel leaves it: the stretches laid over may grow over the empty
+// art to whole blocks of four, within [lo, hi), where both the art and d
+// have pixels, which spares them their pixel-at-a-time ends.
+void LayArtSpan(quint32* d, const quint32* p, const TRaisedArt::TRow& row, int i0, int i1, int lo, int hi)
 {
     const int a = std::clamp(row.HideFirst, i0, i1);
     const int b = std::clamp(row.HideEnd, a, i1);
-    OverSpan(d, p, a - i0);
-    std::copy(p + (a - i0), p + (b - i0), d + (a - i0));
-    OverSpan(d + (b - i0), p + (b - i0), i1 - b);
-}
-
-void DrawArtRow(QImage& dst, int x, int y, const TRaisedArt& art, int j, int i0, int i1)
-{
-    if (i0 >= i1)
-        return;
-    quint32* d = reinterpret_cast<quint32*>(dst.scanLine(y + j)) + x;
-    LayArtSpan(d + i0, Row(art.Image, j) + i0, art.Rows[size_t(j)], i0, i1);
+    int left = i0;
+    if (const int spare = (i0 - a) & 3; spare != 0 && i0 == row.First && i0 - spare >= lo)
+        left -= spare;
+    int right = i1;
+    if (const int spare = (b - i1) & 3; spare != 0 && i1 == row.End && i1 + spare <= hi)
+        right += spare;
+    OverSpan(d + left, p + left, a - left);
+    std::copy(p + a, p + b, d + a);
+    OverSpan(d + b, p + b, right - b);
 }
 
 void DrawArt(QImage& dst, int x, int y, const TRaisedArt& art)
@@ -424,10 +424,15 @@ void DrawArt(QImage& dst, int x, int y, const TRaisedArt& art)
     if (art.Image.isNull())
         return;
     const QRect area = QRect(x, y, art.Image.width(), art.Image.height()).intersected(dst.rect());
+    const int lo = area.left() - x;
+    const int hi = area.right() + 1 - x;
     for (int row = area.top(); row <= area.bottom(); ++row) {
         const int j = row - y;
-        DrawArtRow(dst, x, y, art, j, std::max(area.left() - x, art.Rows[size_t(j)].First),
-            std::min(area.right() + 1 - x, art.Rows[size_t(j)].End));
+        const TRaisedArt::TRow& bounds = art.Rows[size_t(j)];
+        const int i0 = std::max(lo, bounds.First);
+        const int i1 = std::min(hi, bounds.End);
+        if (i0 < i1)
+            LayArtSpan(reinterpret_cast<quint32*>(dst.scanLine(row)) + x, Row(art.Image, j), bounds, i0, i1, lo, hi);
     }
 }
 
@@ -691,7 +696,7 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
         const TRaisedArt::TRow* Rows;
         const uchar* Bits;
         qsizetype Stride;
-        int X, Y, Height;
+        int X, Y, Width, Height;
     };
     struct TFixed {
         const TPieceInfo* Piece;
@@ -718,7 +723,7 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
             const TRaisedArt& art = cache.Of(int(index), piece, n);
             if (!art.Image.isNull())
                 loose.push_back({ art.Rows.data(), art.Image.constBits(), art.Image.bytesPerLine(), piece.X - clip.left(),
-                    piece.Y - clip.top(), art.Image.height() });
+                    piece.Y - clip.top(), art.Image.width(), art.Image.height() });
         } else if (piece.State == psFixed && piece.Mask.size() == piece.Image.size()
             && QRect(piece.X, piece.Y, piece.Image.width(), piece.Image.height()).intersects(clip)) {
             fixed.push_back({ &piece, LiveRowsOf(piece.Image, piece.Mask), piece.X - clip.left(), piece.Y - clip.top() });
@@ -761,7 +766,7 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
     // the paint is. Kept side by side, in drawing order, and moved on a row
     // at a time, so that a row's pieces are read straight through.
     struct TCrossing {
-        int Piece, X, Left;
+        int Piece, X, Left, Width;
         const TRaisedArt::TRow* Row;
         const uchar* Art;
         qsizetype Stride;
@@ -777,7 +782,7 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
                 const int k = joining[size_t(i)];
                 const TLoose& p = loose[size_t(k)];
                 const int j = y - p.Y;
-                joined.push_back({ k, p.X, std::min(p.Height, H - p.Y) - j, p.Rows + j, p.Bits + j * p.Stride, p.Stride });
+                joined.push_back({ k, p.X, std::min(p.Height, H - p.Y) - j, p.Width, p.Rows + j, p.Bits + j * p.Stride, p.Stride });
             }
             const auto middle = crossing.insert(crossing.end(), joined.begin(), joined.end());
             std::inplace_merge(crossing.begin(), middle, crossing.end());
@@ -826,7 +831,7 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
             const int i1 = std::min(row.End, W - c.X);
             if (i0 >= i1)
                 continue;
-            LayArtSpan(d + c.X + i0, art + i0, row, i0, i1);
+            LayArtSpan(d + c.X, art, row, i0, i1, std::max(0, -c.X), std::min(c.Width, W - c.X));
             // The art's next row is wanted for the next row of the paint,
             // after some fifty other pieces' rows: asked for now, it is at
             // hand by then, and so are the next rows' bounds.
