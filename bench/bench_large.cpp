@@ -11,6 +11,8 @@
 // FirstCutProbe), once per sample: the benchmark reports the median of those
 // runs.
 
+#include "full_paint.h"
+
 #include "pictures/fitting.h"
 #include "platform/bitmap.h"
 #include "platform/resources.h"
@@ -41,12 +43,7 @@ namespace {
 // figures come from is shared, and wall time would count the others' work.
 struct Clock {
     using time_point = double;
-    static double now()
-    {
-        timespec t {};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
-    }
+    static double now() { return ThreadMicroseconds(); }
 };
 
 double MicrosecondsSince(Clock::time_point start) { return Clock::now() - start; }
@@ -257,49 +254,7 @@ static void BM_LargePaintPlayArea(benchmark::State& state)
     GeneratePuzzle(&board, 0, random, QuietHooks());
     const QSize area(2600, 1800);
     SpreadLoose(board, area.width(), area.height());
-    TPlayScene scene;
-    scene.Board = &board;
-    scene.Background = { 1, 0x408000 };
-    // The pieces' raised drawings are kept from paint to paint, as the
-    // window keeps them; the first paint makes them.
-    TRaisedCache cache;
-    scene.Cache = &cache;
-    QImage target(area, QImage::Format_RGB32);
-    target.fill(0);
-    const QRect clip(QPoint(0, 0), area);
-    // The first paint after a cut makes every loose piece's drawing.
-    double first = 0;
-    {
-        const double start = Clock::now();
-        const QImage off = PaintPlayArea(clip, scene);
-        QPainter canvas(&target);
-        canvas.drawImage(0, 0, off);
-        canvas.end();
-        first = Clock::now() - start;
-    }
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        const QImage off = PaintPlayArea(clip, scene);
-        QPainter canvas(&target);
-        canvas.drawImage(clip.topLeft(), off);
-        canvas.end();
-        total += MicrosecondsSince(start);
-    }
-    // The baseline, measured here too so that the ratio is at hand.
-    const QImage picture = LargePicture(area);
-    QImage plain(area, QImage::Format_RGB32);
-    plain.fill(0);
-    double best = 1e300;
-    for (int i = 0; i < 15; ++i) {
-        const auto start = Clock::now();
-        DrawBitmap(plain, 0, 0, picture, TCopyMode::Copy);
-        benchmark::ClobberMemory();
-        best = std::min(best, MicrosecondsSince(start));
-    }
-    state.counters["blit_ms"] = best / 1000;
-    state.counters["x_blit"] = total / double(state.iterations()) / best;
-    state.counters["first_x_blit"] = first / best;
+    MeasureFullPaint(state, board, area, LargePicture(area));
 }
 BENCHMARK(BM_LargePaintPlayArea)->Args({ 4, 3 })->Args({ 12, 12 })->Unit(benchmark::kMillisecond);
 

@@ -5,7 +5,9 @@
 // against a plain blit, a drag move and the drawer's paint and scroll step
 // against the same with 12 pieces.
 //
-// Times are this thread's CPU time (see Clock), as in bench_large.cpp.
+// Times are this thread's CPU time (see ThreadMicroseconds in full_paint.h).
+
+#include "full_paint.h"
 
 #include "pictures/fitting.h"
 #include "platform/bitmap.h"
@@ -36,15 +38,6 @@
 #include <vector>
 
 namespace {
-
-struct Clock {
-    static double now()
-    {
-        timespec t {};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
-    }
-};
 
 const TBoardGeometry& Largest()
 {
@@ -165,48 +158,7 @@ static void BM_ManyPaintPlayArea(benchmark::State& state)
     Cut(board, int(state.range(0)));
     const QSize area(2600, 1800);
     SpreadLoose(board, area);
-    TPlayScene scene;
-    scene.Board = &board;
-    scene.Background = { 1, 0x408000 };
-    // The pieces' raised drawings are kept from paint to paint, as the
-    // window keeps them; the first paint makes them.
-    TRaisedCache cache;
-    scene.Cache = &cache;
-    QImage target(area, QImage::Format_RGB32);
-    target.fill(0);
-    const QRect clip(QPoint(0, 0), area);
-    // The first paint after a cut makes every loose piece's drawing.
-    double first = 0;
-    {
-        const double start = Clock::now();
-        const QImage off = PaintPlayArea(clip, scene);
-        QPainter canvas(&target);
-        canvas.drawImage(0, 0, off);
-        canvas.end();
-        first = Clock::now() - start;
-    }
-    double total = 0;
-    for (auto _ : state) {
-        const double start = Clock::now();
-        const QImage off = PaintPlayArea(clip, scene);
-        QPainter canvas(&target);
-        canvas.drawImage(0, 0, off);
-        canvas.end();
-        total += Clock::now() - start;
-    }
-    const QImage picture = Detailed(area);
-    QImage plain(area, QImage::Format_RGB32);
-    plain.fill(0);
-    double best = 1e300;
-    for (int i = 0; i < 15; ++i) {
-        const double start = Clock::now();
-        DrawBitmap(plain, 0, 0, picture, TCopyMode::Copy);
-        benchmark::ClobberMemory();
-        best = std::min(best, Clock::now() - start);
-    }
-    state.counters["blit_ms"] = best / 1000;
-    state.counters["x_blit"] = total / double(state.iterations()) / best;
-    state.counters["first_x_blit"] = first / best;
+    MeasureFullPaint(state, board, area, Detailed(area));
     state.counters["peak_MB"] = StatusKB("VmHWM") / 1024.0;
 }
 BENCHMARK(BM_ManyPaintPlayArea)->Arg(12)->Arg(1600)->Unit(benchmark::kMillisecond);
@@ -275,11 +227,11 @@ static void BM_ManyDragMove(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         step = (step + 1) % 100;
-        const double start = Clock::now();
+        const double start = ThreadMicroseconds();
         form.PlayPaintBoxMouseMove({}, px + step % 50, py + step / 4);
         if (shown)
             QCoreApplication::processEvents();
-        total += Clock::now() - start;
+        total += ThreadMicroseconds() - start;
     }
     state.counters["cpu_us"] = total / double(state.iterations());
     form.CancelDrag();
@@ -317,10 +269,10 @@ static void BM_ManyDrawerPaint(benchmark::State& state)
     TRaisedCache cache; // kept from paint to paint, as the window keeps it
     double total = 0;
     for (auto _ : state) {
-        const double start = Clock::now();
+        const double start = ThreadMicroseconds();
         const QImage off = PaintDrawer(clip, board, layout, background, &cache);
         benchmark::DoNotOptimize(off.constBits());
-        total += Clock::now() - start;
+        total += ThreadMicroseconds() - start;
     }
     state.counters["cpu_us"] = total / double(state.iterations());
     state.counters["columns"] = layout.Columns;
@@ -358,10 +310,10 @@ static void BM_ManyDrawerScroll(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         step = (step + 1) % 10;
-        const double start = Clock::now();
+        const double start = ThreadMicroseconds();
         bar->setValue(step * 10);
         QCoreApplication::processEvents();
-        total += Clock::now() - start;
+        total += ThreadMicroseconds() - start;
     }
     state.counters["cpu_us"] = total / double(state.iterations());
     state.counters["columns"] = form.FDrawerLayout.Columns;
