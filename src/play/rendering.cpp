@@ -571,10 +571,8 @@ QImage Surface(QSize size)
     return memory.Take(size);
 }
 
-// What the pieces crossing each row of a paint bring to it, in the order
-// they are drawn, made once by a counting sort: a row's items then lie side
-// by side in memory, not spread over the pieces' own tables.
-template <typename T>
+// The pieces that cross each row of a paint, by their numbers in drawing
+// order, made once by a counting sort: a row's numbers then lie side by side.
 class TRowLists {
 public:
     explicit TRowLists(int rows)
@@ -594,43 +592,18 @@ public:
             FStart[y] += FStart[y - 1];
         FItems.resize(size_t(FStart.back()));
     }
-    // item(y) gives what the piece brings to row y.
-    template <typename F>
-    void Add(int top, int bottom, F&& item)
+    void Add(int top, int bottom, int piece)
     {
         for (int y = top; y < bottom; ++y)
-            FItems[size_t(FStart[size_t(y) + 1]++)] = item(y);
+            FItems[size_t(FStart[size_t(y) + 1]++)] = piece;
     }
-    // The items of row y, bottom piece first.
-    const T* Begin(int y) const { return FItems.data() + FStart[size_t(y)]; }
-    const T* End(int y) const { return FItems.data() + FStart[size_t(y) + 1]; }
+    // The pieces of row y, bottom piece first.
+    const int* Begin(int y) const { return FItems.data() + FStart[size_t(y)]; }
+    const int* End(int y) const { return FItems.data() + FStart[size_t(y) + 1]; }
 
 private:
     std::vector<int> FStart;
-    std::vector<T> FItems;
-};
-
-// The background of a paint's rows, straight from the texture: a tile of
-// it stays in the cache, where rows laid out across the paint would not.
-class TBackgroundRows {
-public:
-    TBackgroundRows(const QImage& texture, QRgb color, const QRect& clip)
-        : FTexture(texture)
-        , FColor(color)
-        , FClip(clip)
-    {
-    }
-
-    // Pixels [a, b) of row y of the paint (paint coordinates) into d, the row.
-    void Fill(quint32* d, int y, int a, int b) const
-    {
-        BackgroundRow(d, FClip.left(), FClip.top() + y, FClip.left() + a, FClip.left() + b, FTexture, FColor);
-    }
-
-private:
-    const QImage& FTexture;
-    QRgb FColor;
-    QRect FClip;
+    std::vector<int> FItems;
 };
 
 } // namespace
@@ -733,23 +706,20 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
     // each joins at its top row and leaves after its bottom one, and the
     // crossing ones are kept in drawing order. Their rows' bounds are read
     // from their art as the sweep passes, not copied into lists first.
-    const int count = int(loose.size());
-    std::vector<int> joinAt(size_t(H) + 2, 0);
-    std::vector<int> joining(static_cast<size_t>(count));
     auto rowsOf = [H](int y, int h) { return std::pair(std::clamp(y, 0, H), std::clamp(y + h, 0, H)); };
+    TRowLists joining(H); // the loose pieces by their top row in the paint
     for (const TLoose& p : loose) {
         const auto [top, bottom] = rowsOf(p.Y, p.Height);
         if (top < bottom)
-            ++joinAt[size_t(top) + 2];
+            joining.Count(top, top + 1);
     }
-    for (size_t y = 2; y < joinAt.size(); ++y)
-        joinAt[y] += joinAt[y - 1];
-    for (int k = 0; k < count; ++k) {
+    joining.Prepare();
+    for (int k = 0; k < int(loose.size()); ++k) {
         const auto [top, bottom] = rowsOf(loose[size_t(k)].Y, loose[size_t(k)].Height);
         if (top < bottom)
-            joining[size_t(joinAt[size_t(top) + 1]++)] = k;
+            joining.Add(top, top + 1, k);
     }
-    TRowLists<int> fixedRows(H);
+    TRowLists fixedRows(H);
     for (const TFixed& p : fixed) {
         const auto [top, bottom] = rowsOf(p.Y, p.Piece->Image.height());
         fixedRows.Count(top, bottom);
@@ -757,9 +727,8 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
     fixedRows.Prepare();
     for (int k = 0; k < int(fixed.size()); ++k) {
         const auto [top, bottom] = rowsOf(fixed[size_t(k)].Y, fixed[size_t(k)].Piece->Image.height());
-        fixedRows.Add(top, bottom, [k](int) { return k; });
+        fixedRows.Add(top, bottom, k);
     }
-    TBackgroundRows background(texture, color, clip);
 
     std::vector<quint32> ground;
     // A loose piece crossing the row: where its art's row for this row of
@@ -776,10 +745,10 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
     std::vector<TCrossing> joined;
     for (int y = 0; y < H; ++y) {
         std::erase_if(crossing, [](const TCrossing& c) { return c.Left == 0; });
-        if (joinAt[size_t(y)] != joinAt[size_t(y) + 1]) {
+        if (joining.Begin(y) != joining.End(y)) {
             joined.clear();
-            for (int i = joinAt[size_t(y)]; i < joinAt[size_t(y) + 1]; ++i) {
-                const int k = joining[size_t(i)];
+            for (const int* at = joining.Begin(y); at != joining.End(y); ++at) {
+                const int k = *at;
                 const TLoose& p = loose[size_t(k)];
                 const int j = y - p.Y;
                 joined.push_back({ k, p.X, std::min(p.Height, H - p.Y) - j, p.Width, p.Rows + j, p.Bits + j * p.Stride, p.Stride });
@@ -788,7 +757,7 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
             std::inplace_merge(crossing.begin(), middle, crossing.end());
         }
         auto* d = reinterpret_cast<quint32*>(off.scanLine(y));
-        background.Fill(d, y, 0, W);
+        BackgroundRow(d, clip.left(), clip.top() + y, clip.left(), clip.left() + W, texture, color);
         frameRow(d, y);
         // Fixed pieces are added to the ground rather than drawn over each
         // other, so that the seams between them show their pictures and
