@@ -117,42 +117,118 @@ private slots:
 
     void seedPinsTheOrderAndTheTurns()
     {
-        // A 2 x 2 board cut at the clock value 1234. Worked out by hand from
+        // A 2 x 2 board cut at the clock value 1235. Worked out by hand from
         // the generator (S = S * 0x15A00004E35 + 1 mod 2^64, draw = S >> 32
         // & 0x7FFFFFFF); while the upper half of the seed is 0 the first draw
-        // is just 1234 * 0x15A = 426964.
-        //   shuffle, four draws mod 4 (the piece count), each record moved to
-        //   the end of the array:
-        //     426964 -> 0: [0 1 2 3] -> [1 2 3 0]
-        //     2064107413 -> 1: -> [1 3 0 2]
-        //     54848274 -> 2: -> [1 3 2 0]
-        //     1786492894 -> 2: -> [1 3 0 2]
+        // is just 1235 * 0x15A = 427310.
+        //   shuffle, the i-th draw mod 4 - i (the records not yet moved, at
+        //   the front), each record moved to the end of the array:
+        //     427310 mod 4 -> 2: [0 1 2 3] -> [0 1 3 2]
+        //     2077961945 mod 3 -> 2: -> [0 1 2 3]
+        //     1662883836 mod 2 -> 0: -> [1 2 3 0]
+        //     980884850 mod 1 -> 0: -> [2 3 0 1]
         //   turns, four draws mod 4, in the new order:
-        //     701939977 -> 1, 1427894877 -> 1, 682162599 -> 3, 1653427966 -> 2
-        // Turning before shuffling gives [0 3 2 1] with turns 0 2 2 1; the
-        // range 3 gives the order [3 2 0 1], the range 2 (the columns)
-        // [0 2 1 3].
+        //     1664212355 -> 3, 470466460 -> 0, 1268518373 -> 1, 1237704590 -> 2
+        // Every draw mod 4, over the whole array, gives [3 2 0 1].
         TBoard board = BoardOf(NumberedPicture(100, 80), 2, 2);
         TRandom random;
         TRecorder recorder;
-        recorder.Seconds = 1234;
+        recorder.Seconds = 1235;
         GeneratePuzzle(&board, 0, random, recorder.Hooks());
         QList<int> homes, turns;
         for (const TPieceInfo& p : board.FPieces) {
             homes << p.HomeIndex;
             turns << p.Turns;
         }
-        QCOMPARE(homes, (QList<int> { 1, 3, 0, 2 }));
-        QCOMPARE(turns, (QList<int> { 1, 1, 3, 2 }));
+        QCOMPARE(homes, (QList<int> { 2, 3, 0, 1 }));
+        QCOMPARE(turns, (QList<int> { 3, 0, 1, 2 }));
         // The turns reached the bitmaps. Cells are 50 x 40, inner margins 25
-        // and 20; the body offset by turns: home 1 (mL 25, mB 20) once gives
-        // (mB, mL); home 3 (mL 25, mT 20) once (mB, mL); home 0 (mR 25, mB
-        // 20) three times (mT, mR); home 2 (mR 25, mT 20) twice (mR, mB).
+        // and 20; the body offset by turns: home 2 (mR 25, mT 20) three times
+        // gives (mT, mR); home 3 (mL 25, mT 20) upright (mL, mT); home 0 (mR
+        // 25, mB 20) once (mB, mL); home 1 (mL 25, mB 20) twice (mR, mB).
         QList<QPoint> bodies;
         for (const TPieceInfo& p : board.FPieces)
             bodies << QPoint(p.BodyX, p.BodyY);
-        QCOMPARE(bodies, (QList<QPoint> { { 20, 25 }, { 0, 25 }, { 0, 25 }, { 25, 0 } }));
+        QCOMPARE(bodies, (QList<QPoint> { { 20, 25 }, { 25, 20 }, { 20, 0 }, { 0, 20 } }));
         QVERIFY(recorder.Log.Messages.isEmpty());
+    }
+
+    void shuffleGivesEveryOrderItsShare()
+    {
+        // Bare records in home order, shuffled again and again by one
+        // generator seeded once.
+        auto deal = [](TRandom& random, int count) {
+            TBoard board;
+            board.FPieceCount = count;
+            board.FPieces.resize(size_t(count));
+            for (int k = 0; k < count; ++k)
+                board.FPieces[size_t(k)].HomeIndex = k;
+            ShufflePieces(board, random);
+            QList<int> order;
+            for (const TPieceInfo& p : board.FPieces)
+                order << p.HomeIndex;
+            return order;
+        };
+
+        // Three records: each of the six orders about a sixth of the time.
+        // Drawing over the whole array every time makes 27 equal outcomes of
+        // six orders, some 4 and some 5 of 27: 889 and 1111 of 6000.
+        TRandom random;
+        random.Seed(2026);
+        QMap<QList<int>, int> orders;
+        for (int n = 0; n < 6000; ++n)
+            ++orders[deal(random, 3)];
+        QCOMPARE(orders.size(), 6);
+        for (auto it = orders.cbegin(); it != orders.cend(); ++it)
+            QVERIFY2(it.value() > 920 && it.value() < 1080, qPrintable(QStringLiteral("%1").arg(it.value())));
+
+        // Basic: every piece comes first in the drawer about one deal in
+        // twelve, the top-left one no more often than the others.
+        QList<int> first(12, 0);
+        for (int n = 0; n < 12000; ++n)
+            ++first[deal(random, 12).front()];
+        for (int k = 0; k < 12; ++k)
+            QVERIFY2(first[k] > 880 && first[k] < 1120, qPrintable(QStringLiteral("piece %1: %2").arg(k).arg(first[k])));
+
+        // 30 x 20: the drawer does not open on the picture's reading order.
+        // The pieces that come first in ascending home order are a handful
+        // at most; the draw over the whole array left the third of them it
+        // never drew at the front, some 215 in reading order.
+        for (int n = 0; n < 20; ++n) {
+            const QList<int> order = deal(random, 600);
+            int ascending = 1;
+            while (ascending < order.size() && order[ascending] > order[ascending - 1])
+                ++ascending;
+            QVERIFY2(ascending <= 8, qPrintable(QStringLiteral("deal %1: %2").arg(n).arg(ascending)));
+        }
+    }
+
+    void shuffleDrawsOncePerRecord()
+    {
+        // 3 x 2 bare records at the seed 1234: the i-th draw mod 6 - i.
+        //   426964 mod 6 -> 4: [0 1 2 3 5 4]
+        //   2064107413 mod 5 -> 3: [0 1 2 5 4 3]
+        //   54848274 mod 4 -> 2: [0 1 5 4 3 2]
+        //   1786492894 mod 3 -> 1: [0 5 4 3 2 1]
+        //   701939977 mod 2 -> 1: [0 4 3 2 1 5]
+        //   1427894877 mod 1 -> 0: [4 3 2 1 5 0]
+        TBoard board;
+        board.FPieceCount = 6;
+        board.FPieces.resize(6);
+        for (int k = 0; k < 6; ++k)
+            board.FPieces[size_t(k)].HomeIndex = k;
+        TRandom random;
+        random.Seed(1234);
+        ShufflePieces(board, random);
+        QList<int> order;
+        for (const TPieceInfo& p : board.FPieces)
+            order << p.HomeIndex;
+        QCOMPARE(order, (QList<int> { 4, 3, 2, 1, 5, 0 }));
+        TRandom expected;
+        expected.Seed(1234);
+        for (int i = 0; i < 6; ++i)
+            expected.Draw();
+        QCOMPARE(random.State(), expected.State());
     }
 
     void shuffleAndTurnsFollowTheSeed()

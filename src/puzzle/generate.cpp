@@ -8,6 +8,17 @@
 
 uint32_t ClockSeconds() { return uint32_t(std::time(nullptr)); }
 
+void ShufflePieces(TBoard& board, TRandom& random)
+{
+    // The records not yet moved stay at the front, in the order they had; the
+    // i-th draw picks among those alone and moves its record to the end. A
+    // draw over the whole array instead would pick some records twice and
+    // leave about a third of them untouched, in home order at the front.
+    const int count = std::min(board.FPieceCount, int(board.FPieces.size()));
+    for (int i = 0; i < count; ++i)
+        board.PopupBlock(random.Below(count - i));
+}
+
 void GeneratePuzzle(TBoard* board, int maskModal, TRandom& random, const TGenerateHooks& hooks)
 {
     if (!board)
@@ -72,9 +83,7 @@ void GeneratePuzzle(TBoard* board, int maskModal, TRandom& random, const TGenera
     }
 
     random.Seed(hooks.Clock ? hooks.Clock() : ClockSeconds());
-
-    for (int i = 0; i < count; ++i)
-        b.PopupBlock(random.Below(count));
+    ShufflePieces(b, random);
 
     for (int k = 0; k < count; ++k) {
         step();

@@ -31,5 +31,10 @@ struct TGenerateHooks {
 // EAssertionFailed("FBoxBitmap is empry") and does nothing else.
 void GeneratePuzzle(TBoard* board, int maskModal, TRandom& random, const TGenerateHooks& hooks);
 
+// Mixes the stacking order: as many draws as there are records, the i-th
+// moving one of the records not yet moved (r mod (count - i)) to the top, so
+// that every order is as likely as any other.
+void ShufflePieces(TBoard& board, TRandom& random);
+
 // The current time in whole seconds.
 uint32_t ClockSeconds();
