@@ -7,10 +7,12 @@
 #include "dialogs/user_def.h"
 #include "pictures/sel_samp.h"
 #include "platform/application.h"
+#include "platform/gauge.h"
 #include "platform/messages.h"
 #include "platform/spinedit.h"
 #include "play/drag_session.h"
 #include "play/drag_window.h"
+#include "play/drawer_fit.h"
 #include "play/interaction.h"
 #include "play/rendering.h"
 #include "puzzle/generate.h"
@@ -387,7 +389,8 @@ private slots:
     {
         TSessionBench bench;
         TBoard& board = bench.Board;
-        const int index = bench.FirstIn(psOnBoard);
+        // On top of the loose pieces, whichever of them lie over its home.
+        const int index = board.PopupBlock(bench.FirstIn(psOnBoard));
         TPieceInfo& piece = board.FPieces[size_t(index)];
         while (piece.Turns != 0)
             TurnPiece(piece, board.FPieceWidth, board.FPieceHeight, {});
@@ -408,6 +411,62 @@ private slots:
         QCOMPARE(after.Turns, 1);
         QVERIFY(bench.Effects == (std::vector { TDragEffect::Press, TDragEffect::Release, TDragEffect::Rotate }));
         QCOMPARE(FixedCount(board), 0);
+    }
+
+    void turnUprightOverItsHomeFixes_data()
+    {
+        // The piece lies loose with the given turns, its body's top-left
+        // corner offset from its home cell's by (dx, dy); a click turns it.
+        QTest::addColumn<int>("turns");
+        QTest::addColumn<QPoint>("offset");
+        QTest::addColumn<bool>("fixed");
+        QTest::newRow("three turns, exactly home") << 3 << QPoint(0, 0) << true;
+        QTest::newRow("three turns, off by less than half a cell") << 3 << QPoint(-20, 15) << true;
+        QTest::newRow("three turns, beside its home") << 3 << QPoint(90, 0) << false;
+        QTest::newRow("two turns, exactly home") << 2 << QPoint(0, 0) << false;
+        QTest::newRow("one turn, exactly home") << 1 << QPoint(0, 0) << false;
+    }
+
+    void turnUprightOverItsHomeFixes()
+    {
+        QFETCH(int, turns);
+        QFETCH(QPoint, offset);
+        QFETCH(bool, fixed);
+        TSessionBench bench;
+        TBoard& board = bench.Board;
+        const int index = board.PopupBlock(bench.FirstIn(psOnBoard));
+        TPieceInfo& piece = board.FPieces[size_t(index)];
+        while (piece.Turns != turns)
+            TurnPiece(piece, board.FPieceWidth, board.FPieceHeight, {});
+        const QRect home = board.HomeCell(piece.HomeIndex);
+        piece.X = home.left() + offset.x() - piece.BodyX;
+        piece.Y = home.top() + offset.y() - piece.BodyY;
+        const int homeIndex = piece.HomeIndex;
+        TDragHooks hooks;
+        hooks.TurnPiece = [&](TPieceInfo& p) { TurnPiece(p, board.FPieceWidth, board.FPieceHeight, {}); };
+        TDragSession session(board, hooks);
+
+        // Pressed near the body's top-left corner, which the turn keeps.
+        const QPoint press(piece.X + piece.BodyX + 5, piece.Y + piece.BodyY + 5);
+        TDragOutcome out = session.Press(TDragSurface::Play, true, press.x(), press.y(), bench.Geometry);
+        bench.Take(out);
+        out = session.Release(TDragSurface::Play, true, press.x() + 1, press.y(), bench.Geometry);
+        bench.Take(out);
+        const TPieceInfo& after = board.FPieces.back();
+        QCOMPARE(after.HomeIndex, homeIndex);
+        QCOMPARE(after.Turns, (turns + 1) % 4);
+        QCOMPARE(out.UpdateProgress, fixed);
+        if (fixed) {
+            QCOMPARE(after.State, psFixed);
+            QCOMPARE(QPoint(after.X + after.BodyX, after.Y + after.BodyY), home.topLeft());
+            QVERIFY(bench.Effects
+                == (std::vector { TDragEffect::Press, TDragEffect::Release, TDragEffect::Rotate, TDragEffect::Fixed }));
+            QCOMPARE(FixedCount(board), 1);
+        } else {
+            QCOMPARE(after.State, psOnBoard);
+            QVERIFY(bench.Effects == (std::vector { TDragEffect::Press, TDragEffect::Release, TDragEffect::Rotate }));
+            QCOMPARE(FixedCount(board), 0);
+        }
     }
 
     void releaseOverScrollBarOrSplitterIsNoDropIntoTheDrawer_data()
@@ -542,6 +601,40 @@ private slots:
         QCOMPARE(form.Board.FPieces.size(), size_t(12));
         QVERIFY(Effects.isEmpty());
         QVERIFY(!ShownDragImage());
+    }
+
+    void lastPieceTurnedUprightAtHomeWins()
+    {
+        TMainForm form;
+        StartGame(form, &TMainForm::CmBasicClick);
+        TBoard& board = form.Board;
+        const int count = int(board.FPieces.size());
+        for (int i = 0; i < count - 1; ++i) {
+            TPieceInfo& p = board.FPieces[size_t(i)];
+            while (p.Turns != 0)
+                TurnPiece(p, board.FPieceWidth, board.FPieceHeight, {});
+            FixPiece(board, p);
+        }
+        form.UpdateProgress();
+        QVERIFY(!form.Flow().Completed());
+        TPieceInfo& last = board.FPieces.back();
+        while (last.Turns != 3)
+            TurnPiece(last, board.FPieceWidth, board.FPieceHeight, {});
+        last.State = psOnBoard;
+        const QRect home = board.HomeCell(last.HomeIndex);
+        last.X = home.left() - last.BodyX;
+        last.Y = home.top() - last.BodyY;
+        form.LayoutDrawer();
+        form.PlayPaintBox->update();
+
+        const QPoint at = home.topLeft() + QPoint(6, 6);
+        Effects.clear();
+        form.PlayPaintBoxMouseDown(Qt::LeftButton, {}, at.x(), at.y());
+        form.PlayPaintBoxMouseUp(Qt::LeftButton, {}, at.x(), at.y());
+        QCOMPARE(board.FPieces.back().State, psFixed);
+        QCOMPARE(form.PercentPie->Progress(), count);
+        QVERIFY(form.Flow().Completed());
+        QCOMPARE(Effects, (QStringList { "press", "release", "rotate", "fixed" }));
     }
 
     void hiddenMidDragThenANewDragShowsTheNewPiece()

@@ -189,7 +189,9 @@ TDragOutcome TDragSession::ReleaseOnPlay(QPoint at, bool fromDrawer, const TDrag
     piece.X = placed.x();
     piece.Y = placed.y();
 
-    if (!fromDrawer && IsClick(placed + FGrab, FPress, ClickToleranceOf(FBoard))) {
+    const int turnsBefore = piece.Turns;
+    const bool click = !fromDrawer && IsClick(placed + FGrab, FPress, ClickToleranceOf(FBoard));
+    if (click) {
         out.Effects.push_back(TDragEffect::Rotate);
         if (FHooks.Busy)
             FHooks.Busy(true);
@@ -197,7 +199,10 @@ TDragOutcome TDragSession::ReleaseOnPlay(QPoint at, bool fromDrawer, const TDrag
             FHooks.TurnPiece(piece);
         if (FHooks.Busy)
             FHooks.Busy(false);
-    } else if (FitsHome(FBoard, piece)) {
+    }
+    // A turn that leaves the piece upright over its home fixes it as a drop
+    // there would; the player need not pick it up once more.
+    if ((!click || piece.Turns != turnsBefore) && FitsHome(FBoard, piece)) {
         if (FHooks.Busy)
             FHooks.Busy(true);
         out.Effects.push_back(TDragEffect::Fixed);
