@@ -38,6 +38,8 @@ private slots:
             QVERIFY(text);
             QVERIFY(text->startsWith("Usage: quiltra"));
             QVERIFY(text->contains("--version"));
+            // The pieces a game may have: 2 x 2 to 40 x 40.
+            QVERIFY2(text->contains("into 4 to 1,600\npieces"), qPrintable(*text));
             QVERIFY(text->endsWith('\n'));
         } else {
             QCOMPARE(text.value_or(QString()), QStringLiteral("Quiltra %1\n").arg(ProgramVersion()));

@@ -1,5 +1,9 @@
 #include "shell/command_line.h"
 
+#include "puzzle/grid_rules.h"
+
+#include <QLocale>
+
 #ifndef QUILTRA_VERSION
 #define QUILTRA_VERSION "0.0.0"
 #endif
@@ -8,6 +12,7 @@ QString ProgramVersion() { return QStringLiteral(QUILTRA_VERSION); }
 
 std::optional<QString> CommandLineReply(const QStringList& arguments)
 {
+    const QLocale English(QLocale::English, QLocale::UnitedStates);
     // The first of the two that is given wins; "--" ends the options, so a
     // later file name that looks like one is not taken for it.
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -15,10 +20,11 @@ std::optional<QString> CommandLineReply(const QStringList& arguments)
         if (a == QLatin1String("--"))
             break;
         if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            // The range of pieces follows the custom grid's bounds a side.
             return QStringLiteral(
                 "Usage: quiltra [--help | --version]\n"
                 "\n"
-                "Quiltra (Pelmora) is a jigsaw puzzle game: cut a picture into 12 to 144\n"
+                "Quiltra (Pelmora) is a jigsaw puzzle game: cut a picture into %1 to %2\n"
                 "pieces and put it together again against the clock.\n"
                 "Started without options it opens its window; the game itself is played\n"
                 "with the mouse and its menus.\n"
@@ -27,7 +33,8 @@ std::optional<QString> CommandLineReply(const QStringList& arguments)
                 "  -v, --version  show the version and exit\n"
                 "\n"
                 "Settings and high scores: $XDG_CONFIG_HOME/Tolvenar/Quiltra.conf\n"
-                "(by default ~/.config/Tolvenar/Quiltra.conf).\n");
+                "(by default ~/.config/Tolvenar/Quiltra.conf).\n")
+                .arg(English.toString(MinUserGrid * MinUserGrid), English.toString(MaxUserGrid * MaxUserGrid));
         if (a == QLatin1String("--version") || a == QLatin1String("-v"))
             return QStringLiteral("Quiltra %1\n").arg(ProgramVersion());
     }
