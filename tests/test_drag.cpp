@@ -511,53 +511,61 @@ private slots:
         }
     }
 
-    void turnedPieceReachingIntoTheSlotBelowWinsTheOverlap()
+    void everyTurnKeepsToItsSlot_data()
     {
-        // Cells wider than high: 120 x 60 on a 480 x 360 picture in 4 x 6.
-        TSessionBench bench(4, 6);
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");  // slots side by side
+        QTest::addColumn<int>("maxSlot");  // 0: full size, else the drawer shows them smaller
+        // 480 x 360 pictures: a panorama's wide cells, tall ones, square ones.
+        QTest::newRow("wide cells 120 x 60") << 4 << 6 << 1 << 0;
+        QTest::newRow("wide cells, three columns") << 4 << 6 << 3 << 0;
+        QTest::newRow("panorama cells 240 x 30") << 2 << 12 << 1 << 0;
+        QTest::newRow("panorama cells shown smaller") << 2 << 12 << 2 << 170;
+        QTest::newRow("tall cells 40 x 180") << 12 << 2 << 2 << 0;
+        QTest::newRow("tall cells shown smaller") << 12 << 2 << 1 << 133;
+    }
+
+    void everyTurnKeepsToItsSlot()
+    {
+        QFETCH(int, cols);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(int, maxSlot);
+        TSessionBench bench(cols, rows);
         TBoard& board = bench.Board;
-        std::vector<TPieceInfo> upright, turned;
-        for (TPieceInfo p : board.FPieces) {
+        for (TPieceInfo& p : board.FPieces)
             p.State = psInDrawer;
-            while (p.Turns != 0)
-                TurnPiece(p, board.FPieceWidth, board.FPieceHeight, {});
-            upright.push_back(p);
-            TurnPiece(p, board.FPieceWidth, board.FPieceHeight, {});
-            turned.push_back(p);
-        }
-        const TDrawerLayout layout = DrawerLayoutOf(board);
+        TDrawerLayout layout = DrawerLayoutOf(board, maxSlot);
+        layout.Columns = columns;
+        QCOMPARE(layout.SlotHeight, layout.SlotWidth);
+        QCOMPARE(layout.Percent < 100, maxSlot > 0);
         bench.Geometry.Drawer = layout;
-        auto covers = [](const TPieceInfo& p, QPoint at, QPoint point) {
-            const QPoint q = point - at;
-            return QRect(QPoint(0, 0), p.Mask.size()).contains(q) && (p.Mask.pixel(q) & 0xFFu) >= 128;
-        };
-        // A turned piece in slot 0 and an upright one in slot 1 whose shapes
-        // share a point of slot 1.
-        QPoint overlap(-1, -1);
-        const int n = int(upright.size());
-        for (int a = 0; a < n && overlap.x() < 0; ++a)
-            for (int b = 0; b < n && overlap.x() < 0; ++b) {
-                if (a == b)
-                    continue;
-                board.FPieces = { turned[size_t(a)], upright[size_t(b)] };
-                for (int k = 0; k < n; ++k)
-                    if (k != a && k != b)
-                        board.FPieces.push_back(upright[size_t(k)]);
-                const QPoint at0 = DrawerSlotPlacement(layout, 0, board.FPieces[0]);
-                const QPoint at1 = DrawerSlotPlacement(layout, 1, board.FPieces[1]);
-                for (int y = layout.SlotHeight; y < 2 * layout.SlotHeight && overlap.x() < 0; ++y)
-                    for (int x = 0; x < layout.SlotWidth; ++x)
-                        if (covers(board.FPieces[0], at0, QPoint(x, y)) && covers(board.FPieces[1], at1, QPoint(x, y))) {
-                            overlap = QPoint(x, y);
-                            break;
-                        }
+        // A drawer shown smaller may round a pixel or two beyond the slot.
+        const int slack = layout.Percent == 100 ? 0 : 2;
+        const int n = int(board.FPieces.size());
+        for (int turn = 0; turn < 4; ++turn) {
+            for (int slot = 0; slot < n; ++slot) {
+                const TPieceInfo shown = DrawerShownPiece(layout, board.FPieces[size_t(slot)]);
+                const QRect image(DrawerSlotPlacement(layout, slot, board.FPieces[size_t(slot)]), shown.Image.size());
+                const QRect room = DrawerSlotRect(layout, slot).adjusted(-slack, -slack, slack, slack);
+                QVERIFY2(room.contains(image),
+                    qPrintable(QStringLiteral("slot %1, turns %2").arg(slot).arg(board.FPieces[size_t(slot)].Turns)));
             }
-        QVERIFY2(overlap.x() >= 0, "no turned piece reaches into the slot below");
-        const int upper = board.FPieces[0].HomeIndex;
-        bench.Take(bench.Session.Press(TDragSurface::Drawer, true, overlap.x(), overlap.y(), bench.Geometry));
-        QCOMPARE(board.FPieces.back().HomeIndex, upper);
+            for (TPieceInfo& p : board.FPieces)
+                TurnPiece(p, board.FPieceWidth, board.FPieceHeight, {});
+        }
+        // A press on the body of the piece in the second slot takes that
+        // piece, whatever the first one's turn.
+        const TPieceInfo& piece = board.FPieces[1];
+        const int second = piece.HomeIndex;
+        const TPieceInfo shown = DrawerShownPiece(layout, piece);
+        const QSize body = BodySize(board, piece) * layout.Percent / 100;
+        const QPoint c = DrawerSlotPlacement(layout, 1, piece) + QPoint(shown.BodyX, shown.BodyY)
+            + QPoint(body.width() / 2, body.height() / 2);
+        bench.Take(bench.Session.Press(TDragSurface::Drawer, true, c.x(), c.y(), bench.Geometry));
+        QCOMPARE(board.FPieces.back().HomeIndex, second);
         QCOMPARE(board.FPieces.back().State, psDragging);
-        QCOMPARE(board.FPieces.back().Turns, 1);
     }
 
     // ---- In a shown window ------------------------------------------------

@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -399,6 +400,116 @@ private slots:
         QCOMPARE(fit.PaintSize, paint);
         QCOMPARE(fit.Client, full - QSize(vertical ? 15 : 0, horizontal ? 15 : 0));
         QCOMPARE(fit.CentreScroll, centre);
+    }
+
+    // The wheel over the drawer goes by rows of slots: a notch is the
+    // desktop's lines per notch in rows, parts of a notch add up, turning
+    // back drops what was left of the other way.
+    void wheelAddsUpToRows_data()
+    {
+        QTest::addColumn<QList<int>>("angles");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::newRow("a notch down") << QList<int> { -120 } << 3 << QList<int> { 3 };
+        QTest::newRow("a notch up") << QList<int> { 120 } << 3 << QList<int> { -3 };
+        QTest::newRow("one line a notch") << QList<int> { -120, -120 } << 1 << QList<int> { 1, 1 };
+        QTest::newRow("a touchpad's parts") << QList<int> { -15, -15, -15, -15 } << 1 << QList<int> { 0, 0, 0, 0 };
+        QTest::newRow("parts making a row") << QList<int> { -30, -30, -30, -30, -30 } << 1 << QList<int> { 0, 0, 0, 1, 0 };
+        QTest::newRow("parts of three lines") << QList<int> { -40, -40, -40 } << 3 << QList<int> { 1, 1, 1 };
+        QTest::newRow("turned back") << QList<int> { -90, 60, 60 } << 1 << QList<int> { 0, 0, -1 };
+        QTest::newRow("no lines set") << QList<int> { -120 } << 0 << QList<int> { 1 };
+    }
+
+    void wheelAddsUpToRows()
+    {
+        QFETCH(QList<int>, angles);
+        QFETCH(int, lines);
+        QFETCH(QList<int>, rows);
+        TWheelRows wheel;
+        QList<int> got;
+        for (int angle : angles)
+            got << wheel.Take(angle, lines);
+        QCOMPARE(got, rows);
+    }
+
+    void wheelScrollsByWholeRows_data()
+    {
+        // Slots 150 board pixels high; the view 500 logical pixels high,
+        // three rows at 100 %.
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("target");
+        QTest::newRow("three rows down from the top") << 100 << 0 << 3 << 90000 << 450;
+        QTest::newRow("no more rows than the view shows") << 100 << 0 << 5 << 90000 << 450;
+        QTest::newRow("from between rows, down") << 100 << 170 << 1 << 90000 << 300;
+        QTest::newRow("from between rows, up") << 100 << 170 << -1 << 90000 << 150;
+        QTest::newRow("up past the top") << 100 << 150 << -2 << 90000 << 0;
+        QTest::newRow("down past the end") << 100 << 89800 << 2 << 89900 << 89900;
+        // At 150 %, a row is 100 logical pixels; at 125 %, 120.
+        QTest::newRow("a scaled board") << 150 << 100 << 2 << 90000 << 300;
+        QTest::newRow("a row's start rounded") << 125 << 120 << 1 << 90000 << 240;
+        QTest::newRow("a row's start rounded, up") << 125 << 240 << -1 << 90000 << 120;
+        QTest::newRow("rows of no whole logical pixels") << 175 << 0 << 1 << 90000 << 86;
+    }
+
+    void wheelScrollsByWholeRows()
+    {
+        QFETCH(int, scale);
+        QFETCH(int, value);
+        QFETCH(int, rows);
+        QFETCH(int, maximum);
+        QFETCH(int, target);
+        TBoardGeometry g;
+        g.ScalePercent = scale;
+        const int view = 500;
+        QCOMPARE(DrawerWheelScroll(g, 150, value, rows, view, maximum), target);
+        // Many notches on from the top still land on the start of a row.
+        int at = 0;
+        for (int notch = 0; notch < 200; ++notch)
+            at = DrawerWheelScroll(g, 150, at, 1, view, 1 << 20);
+        QCOMPARE(at, g.ToLogical(200 * 150));
+    }
+
+    // In the window: a 600-piece drawer moves by rows of slots a notch,
+    // not by a few pixels of its long column.
+    void wheelOverTheDrawerMovesBySlots()
+    {
+        TMainForm form;
+        Infobank::UserDefineH = 30;
+        Infobank::UserDefineV = 20;
+        form.resize(1100, 760);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QImage picture(500, 375, QImage::Format_RGB32);
+        picture.fill(0xFF40A0E0u);
+        form.SetBoxBitmap(picture);
+        form.CmUser->SetChecked(true);
+        form.CmResetClick();
+        QCOMPARE(form.Board.FPieceCount, 600);
+        QScrollBar* bar = form.DrawerScrollBox->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        const int row = form.FSlotHeight;
+        const int lines = QApplication::wheelScrollLines();
+        const int inView = std::max(1, form.DrawerScrollBox->viewport()->height() / row);
+        const int step = std::min(lines, inView) * row;
+        auto turn = [&](int angle) {
+            const QPoint at = form.DrawerScrollBox->viewport()->rect().center();
+            QWheelEvent wheel(at, form.DrawerScrollBox->viewport()->mapToGlobal(at), QPoint(), QPoint(0, angle),
+                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            // Where the paint box, which takes no wheel, passes it on (a
+            // wheel event sent by hand is not passed on).
+            QApplication::sendEvent(form.DrawerScrollBox->viewport(), &wheel);
+        };
+        QCOMPARE(bar->value(), 0);
+        turn(-120);
+        QCOMPARE(bar->value(), step);
+        turn(-120);
+        QCOMPARE(bar->value(), 2 * step);
+        turn(120);
+        QCOMPARE(bar->value(), step);
+        QCOMPARE(bar->singleStep(), row);
     }
 
     // The column of slots keeps its place on the screen: centred when the

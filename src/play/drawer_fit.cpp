@@ -1,6 +1,7 @@
 #include "play/drawer_fit.h"
 
 #include <algorithm>
+#include <climits>
 
 TDrawerFit FitDrawer(int columnWidth, int columnHeight, QSize full, int barWidth, int barHeight)
 {
@@ -84,12 +85,12 @@ TSlotRange DrawerSlotsNear(const TDrawerLayout& layout, const QRect& area, int c
     if (count <= 0 || area.isEmpty())
         return range;
     const int columns = std::max(layout.Columns, 1);
-    const int sw = std::max(layout.SlotWidth, 1);
     const int sh = std::max(layout.SlotHeight, 1);
-    // A piece's image lies at most a quarter slot width above its slot's top
-    // and reaches at most a slot width below it, shadow and rounding aside.
-    const int above = sw / 4 + layout.Line + 2;
-    const int below = sh / 4 + sw + layout.Line + 2;
+    // A piece's image lies within its slot in every turn; only the raised
+    // drawing's shadow and the rounding of a drawer shown smaller reach a
+    // few pixels beyond.
+    const int above = layout.Line + 4;
+    const int below = layout.Line + 4;
     auto floorDiv = [](long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
     const long long rowCount = (count + columns - 1) / columns;
     const long long firstRow = std::max(0LL, floorDiv((long long)area.top() - below, sh));
@@ -106,4 +107,36 @@ QRect DrawerSlotRect(const TDrawerLayout& layout, int slot)
     const int columns = std::max(layout.Columns, 1);
     return QRect((slot % columns) * layout.SlotWidth, (slot / columns) * layout.SlotHeight, layout.SlotWidth,
         layout.SlotHeight);
+}
+
+int TWheelRows::Take(int angleDelta, int lines)
+{
+    // Turning back undoes what was left of the other way.
+    const int step = -angleDelta * std::max(lines, 1);
+    if ((Rest > 0 && step < 0) || (Rest < 0 && step > 0))
+        Rest = 0;
+    Rest += step;
+    const int rows = Rest / 120;
+    Rest -= rows * 120;
+    return rows;
+}
+
+int DrawerWheelScroll(const TBoardGeometry& g, int slotHeight, int value, int rows, int clientHeight, int maximum)
+{
+    maximum = std::max(maximum, 0);
+    if (rows == 0)
+        return std::clamp(value, 0, maximum);
+    const long long sh = std::max(slotHeight, 1);
+    const int inView = int(std::max<long long>(1, g.ToBoard(clientHeight) / sh));
+    rows = std::clamp(rows, -inView, inView);
+    // A position that came from a row's start, rounded to logical pixels
+    // and back, may lie a pixel off it; it still counts as that row's start.
+    const long long top = g.ToBoard(value);
+    const long long slack = std::max(1, g.ToBoard(1));
+    auto floorDiv = [](long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    const long long row = rows > 0 ? floorDiv(top + slack, sh) + rows : -floorDiv(-(top - slack), sh) + rows;
+    const long long board = std::max(row, 0LL) * sh;
+    if (board >= INT_MAX)
+        return maximum;
+    return std::clamp(g.ToLogical(int(board)), 0, maximum);
 }

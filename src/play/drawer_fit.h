@@ -51,8 +51,8 @@ std::vector<int> DrawerOrder(const TBoard& board, bool edgeFirst);
 std::vector<int> DrawerOrderOf(const TBoard& board, const TDrawerLayout& layout);
 
 // The slot numbers [First, End) whose pieces may reach into area (drawer
-// coordinates) among count slots: a piece turned a quarter turn may reach
-// beyond its slot, so a few rows round the area count too.
+// coordinates) among count slots: the rows the area meets, and a row next
+// to it when a piece's shadow may just reach in.
 struct TSlotRange {
     int First = 0;
     int End = 0;
@@ -61,3 +61,20 @@ TSlotRange DrawerSlotsNear(const TDrawerLayout& layout, const QRect& area, int c
 
 // The rectangle of slot k, drawer coordinates.
 QRect DrawerSlotRect(const TDrawerLayout& layout, int slot);
+
+// Turns of the mouse wheel over the drawer, added up into whole rows of
+// slots: a notch (120) is `lines` rows, the desktop's lines per notch; a
+// finer wheel or a touchpad sends parts of a notch, kept until they make a
+// row. Take returns the rows to move, positive downwards (the wheel turned
+// towards the player).
+struct TWheelRows {
+    int Rest = 0; // turned but not yet moved, in 120ths of a row
+    int Take(int angleDelta, int lines);
+};
+
+// The drawer's vertical scroll position, logical pixels within 0..maximum,
+// after moving `rows` rows of slots from position value: the row at the top
+// of the view moves by whole rows and comes to lie flush with the view's
+// top, by no more rows than the view shows at once (one at least).
+// clientHeight: the view's height, logical pixels.
+int DrawerWheelScroll(const TBoardGeometry& g, int slotHeight, int value, int rows, int clientHeight, int maximum);

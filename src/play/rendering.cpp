@@ -835,7 +835,13 @@ TDrawerLayout DrawerLayoutOf(const TBoard& board, int maxSlotWidth)
 {
     if (!board.HasPieces())
         return {};
-    TDrawerLayout layout { std::max(2 * board.FPieceWidth, 2 * board.FPieceHeight), 2 * board.FPieceHeight };
+    // Square slots: the drawer keeps each piece in the turn it has, and a
+    // piece turned a quarter turn off the long side of its cell is as tall
+    // as an upright one is wide. Twice the cell's longer side holds the body
+    // and both half-cell margins either way, with the body a quarter slot
+    // in from the slot's top-left corner.
+    const int slot = std::max(2 * board.FPieceWidth, 2 * board.FPieceHeight);
+    TDrawerLayout layout { slot, slot };
     layout.Line = LineOf(board);
     if (maxSlotWidth > 0 && layout.SlotWidth > maxSlotWidth) {
         layout.Percent = std::clamp(maxSlotWidth * 100 / layout.SlotWidth, 1, 99);

@@ -28,6 +28,7 @@
 #include "store/saved_game.h"
 
 #include <QButtonGroup>
+#include <QWheelEvent>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -303,6 +304,7 @@ void TMainForm::CreateClientArea()
     DrawerPaintBox->setObjectName(QStringLiteral("DrawerPaintBox"));
     DrawerScrollBox->setWidget(DrawerPaintBox);
     SetBackground(DrawerScrollBox->viewport(), palette().color(QPalette::Button));
+    DrawerScrollBox->viewport()->installEventFilter(this);
 
     // The drawer keeps its width when the window is resized; the play area
     // takes the rest.
@@ -445,6 +447,14 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Wheel && DrawerScrollBox && watched == DrawerScrollBox->viewport()) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (DrawerScrollBoxWheel(wheel->angleDelta().x(), wheel->angleDelta().y(), wheel->modifiers())) {
+            event->accept();
+            return true;
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
     // Unmapped by the window manager (a workspace switch) without being
     // hidden: nothing of the window is on the screen and the pointer grab
     // that would bring the release is gone. Where a window also goes

@@ -5,6 +5,7 @@
 
 #include "pictures/board_picture.h"
 #include "platform/controls.h"
+#include "play/drawer_fit.h"
 #include "play/game_flow.h"
 #include "play/rendering.h"
 #include "puzzle/board.h"
@@ -120,6 +121,8 @@ public:
     // The drawer's whole layout (FSlotWidth and FSlotHeight mirror it), in
     // board pixels, with the size its pieces are shown at.
     TDrawerLayout FDrawerLayout;
+    // Wheel turns over the drawer not yet worth a row of slots.
+    TWheelRows FDrawerWheel;
     // The drag image on the screen: where it lies and the lifted drawing,
     // null outside a drag. The window system keeps the pixels beneath it,
     // or, with the image inside this window, they are painted anew.
@@ -201,6 +204,10 @@ public:
     void PlayScrollBoxResize();
     void DrawerPaintBoxPaint(QPainter& canvas, const QRect& clip);
     void DrawerScrollBoxResize();
+    // A wheel turn over the drawer: moves it by rows of slots. False when
+    // the scroll box's own handling is to take it (a page with Shift or
+    // Ctrl, a sideways turn).
+    bool DrawerScrollBoxWheel(int angleX, int angleY, Qt::KeyboardModifiers shift);
     // The drawer's width as the player dragged it, kept for the next start.
     void ClientSplitterMoved();
     void PlayPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);

@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstdlib>
 
 void TMainForm::SetBoxBitmap(const QImage& picture)
 {
@@ -214,6 +215,9 @@ void TMainForm::LayoutDrawer()
     DrawerScrollBox->setHorizontalScrollBarPolicy(fit.HorizontalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     DrawerScrollBox->setVerticalScrollBarPolicy(fit.VerticalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     DrawerPaintBox->resize(fit.PaintSize);
+    // The bar's arrows and keys step a row of slots too.
+    DrawerScrollBox->verticalScrollBar()->setSingleStep(
+        std::max(1, LogicalRectOf(QRect(0, 0, 1, layout.SlotHeight)).height()));
     // Centre the column of slots when the drawer is narrower than a slot.
     if (fit.HorizontalBar)
         DrawerScrollBox->horizontalScrollBar()->setValue(fit.CentreScroll);
@@ -229,6 +233,20 @@ void TMainForm::DrawerPaintBoxPaint(QPainter& canvas, const QRect& clip)
 }
 
 void TMainForm::DrawerScrollBoxResize() { LayoutDrawer(); }
+
+bool TMainForm::DrawerScrollBoxWheel(int angleX, int angleY, Qt::KeyboardModifiers shift)
+{
+    if (shift & (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    if (std::abs(angleX) > std::abs(angleY))
+        return false;
+    QScrollBar* bar = DrawerScrollBox->verticalScrollBar();
+    const int rows = FDrawerWheel.Take(angleY, QApplication::wheelScrollLines());
+    if (rows != 0)
+        bar->setValue(DrawerWheelScroll(Board.FGeometry, FDrawerLayout.SlotHeight, bar->value(), rows,
+            DrawerScrollBox->viewport()->height(), bar->maximum()));
+    return true;
+}
 
 // ---- Play area and drawer interaction ------------------------------------
 
