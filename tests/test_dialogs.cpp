@@ -10,6 +10,7 @@
 #include "shell/main_form.h"
 #include "audio/mediaplayer.h"
 #include "store/infobank.h"
+#include "store/record_dlg.h"
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -563,6 +564,63 @@ private slots:
         form.CmSetupClick();
         QCOMPARE(Env->Errors.size(), 1);
         QVERIFY(Env->Errors[0].contains("else.mid"));
+    }
+
+    void scoreTableMedalsHonourFinishesWithoutOverlap_data()
+    {
+        // How many of each level's best places hold a finish.
+        QTest::addColumn<int>("basic");
+        QTest::addColumn<int>("middle");
+        QTest::addColumn<int>("advance");
+        QTest::newRow("placeholders only") << 0 << 0 << 0;
+        QTest::newRow("some places") << 1 << 1 << 2;
+        QTest::newRow("every table full") << 5 << 5 << 5;
+    }
+
+    void scoreTableMedalsHonourFinishesWithoutOverlap()
+    {
+        QFETCH(int, basic);
+        QFETCH(int, middle);
+        QFETCH(int, advance);
+        const int finishes[3] = { basic, middle, advance };
+        std::array<QString, 5>* names[3] = { &Infobank::BasicRecorder, &Infobank::MiddleRecorder, &Infobank::AdvanceRecorder };
+        std::array<int, 5>* times[3]
+            = { &Infobank::BasicRecorderTimer, &Infobank::MiddleRecorderTimer, &Infobank::AdvanceRecorderTimer };
+        for (int level = 0; level < 3; ++level)
+            for (int n = 0; n < finishes[level]; ++n) {
+                (*names[level])[size_t(n)] = QStringLiteral("P%1").arg(n);
+                (*times[level])[size_t(n)] = 60 + n;
+            }
+        // A player may well call himself "???": the time makes the finish.
+        if (basic > 0)
+            Infobank::BasicRecorder[0] = QStringLiteral("???");
+
+        TRecordDlg dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QList<QLabel*>* medals[3] = { &dialog.BasicMedals, &dialog.MiddleMedals, &dialog.AdvanceMedals };
+        QLabel* const* rows[3] = { dialog.BasicText, dialog.MiddleText, dialog.AdvanceText };
+        for (int level = 0; level < 3; ++level) {
+            QCOMPARE(medals[level]->size(), level + 1);
+            for (int m = 0; m < medals[level]->size(); ++m) {
+                QLabel* medal = medals[level]->at(m);
+                QCOMPARE(medal->isVisible(), m < finishes[level]);
+                // Beside its own place, within the group, clear of the names
+                // and of the other medals.
+                const QRect at = medal->geometry();
+                const QRect row = rows[level][m]->geometry();
+                QVERIFY(at.top() <= row.center().y() && row.center().y() <= at.bottom());
+                QVERIFY(at.right() < row.left());
+                QVERIFY(medal->parentWidget()->rect().contains(at));
+                for (int other = m + 1; other < medals[level]->size(); ++other)
+                    QVERIFY2(!at.intersects(medals[level]->at(other)->geometry()),
+                        qPrintable(QStringLiteral("level %1, medals %2 and %3").arg(level).arg(m).arg(other)));
+                // Drawn for the screen's own pixels.
+                const QPixmap art = medal->pixmap();
+                QCOMPARE(art.deviceIndependentSize().toSize(), at.size());
+                QCOMPARE(art.devicePixelRatio(), medal->devicePixelRatioF());
+            }
+        }
     }
 
     void aboutBox()

@@ -13,11 +13,11 @@
 #include <QPushButton>
 #include <QtMath>
 
-QImage MedalPicture()
+namespace {
+
+// The medal drawn into a 21 x 22 frame of p's coordinates.
+void DrawMedal(QPainter& p)
 {
-    QImage image(21, 22, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     // Two ribbons crossing behind the medal.
     p.setPen(Qt::NoPen);
@@ -56,30 +56,57 @@ QImage MedalPicture()
     star.closeSubpath();
     p.setBrush(QColor(255, 225, 90));
     p.drawPath(star);
+}
+
+} // namespace
+
+QImage MedalPicture() { return MedalPicture(QSize(21, 22), 1.0); }
+
+QImage MedalPicture(QSize size, qreal devicePixelRatio)
+{
+    // Drawn afresh for the size and the screen's pixels, so that it stays
+    // sharp at any scale.
+    const QSize pixels = (QSizeF(size) * devicePixelRatio).toSize().expandedTo(QSize(1, 1));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.scale(pixels.width() / 21.0, pixels.height() / 22.0);
+        DrawMedal(p);
+    }
+    image.setDevicePixelRatio(devicePixelRatio);
     return image;
 }
 
+
 namespace {
 
-QGroupBox* Group(QWidget* parent, const QString& title, QRect geometry, int medals, int medalStep, int firstRow,
-    QLabel* (&names)[5], QLabel* (&times)[5], const QString& prefix)
+// Rows of a table are this far apart.
+constexpr int RowStep = 20;
+
+QGroupBox* Group(QWidget* parent, const QString& title, QRect geometry, int medals, int firstRow,
+    QLabel* (&names)[5], QLabel* (&times)[5], QList<QLabel*>& medalLabels, const QString& prefix)
 {
     auto* box = new QGroupBox(title, parent);
     box->setGeometry(geometry);
     SetClassicFrame(box);
-    const QPixmap medal = QPixmap::fromImage(MedalPicture());
+    // The medals go to the best places, one beside each row, centred on it
+    // and no taller than a row, so that they never overlap.
+    const QSize medal(MedalPictureSize().width() * RowStep / MedalPictureSize().height(), RowStep);
     for (int m = 0; m < medals; ++m) {
         auto* image = new QLabel(box);
-        image->setPixmap(medal);
-        image->setGeometry(16, 16 + m * medalStep, 21, 22);
+        image->setObjectName(QStringLiteral("%1Medal%2").arg(prefix).arg(m + 1));
+        image->setGeometry(16, firstRow + m * RowStep + 8 - medal.height() / 2, medal.width(), medal.height());
+        image->setPixmap(QPixmap::fromImage(MedalPicture(medal, box->devicePixelRatioF())));
+        medalLabels.append(image);
     }
     for (int n = 0; n < 5; ++n) {
         names[n] = new QLabel(box);
         names[n]->setObjectName(QStringLiteral("%1%2Text").arg(prefix).arg(n + 1));
-        names[n]->setGeometry(60, firstRow + n * 20, 230, 16);
+        names[n]->setGeometry(60, firstRow + n * RowStep, 230, 16);
         times[n] = new QLabel(box);
         times[n]->setObjectName(QStringLiteral("%1%2Time").arg(prefix).arg(n + 1));
-        times[n]->setGeometry(296, firstRow + n * 20, 80, 16);
+        times[n]->setGeometry(296, firstRow + n * RowStep, 80, 16);
     }
     return box;
 }
@@ -97,9 +124,12 @@ TRecordDlg::TRecordDlg(QWidget* owner) : QDialog(owner)
     Label4->move(72, 4);
     Label2 = new QLabel(QStringLiteral("時間"), this);
     Label2->move(308, 4);
-    GroupBox1 = Group(this, QStringLiteral("初學者"), QRect(4, 20, 381, 117), 1, 24, 20, BasicText, BasicTime, "Basic");
-    GroupBox2 = Group(this, QStringLiteral("中級者"), QRect(4, 140, 381, 125), 2, 24, 24, MiddleText, MiddleTime, "Middle");
-    GroupBox3 = Group(this, QStringLiteral("進階者"), QRect(4, 268, 380, 121), 3, 20, 20, AdvanceText, AdvanceTime, "Advance");
+    GroupBox1 = Group(this, QStringLiteral("初學者"), QRect(4, 20, 381, 117), 1, 20, BasicText, BasicTime, BasicMedals,
+        "Basic");
+    GroupBox2 = Group(this, QStringLiteral("中級者"), QRect(4, 140, 381, 125), 2, 24, MiddleText, MiddleTime,
+        MiddleMedals, "Middle");
+    GroupBox3 = Group(this, QStringLiteral("進階者"), QRect(4, 268, 380, 121), 3, 20, AdvanceText, AdvanceTime,
+        AdvanceMedals, "Advance");
     // Each level a table of its own for a screen reader: a name and its time
     // are read together, under the headings above them.
     const QStringList ranks { QStringLiteral("第 1 名"), QStringLiteral("第 2 名"), QStringLiteral("第 3 名"),
@@ -123,14 +153,17 @@ TRecordDlg::TRecordDlg(QWidget* owner) : QDialog(owner)
 
 void TRecordDlg::FormCreate()
 {
-    auto fill = [](QLabel* (&names)[5], QLabel* (&times)[5], const std::array<QString, 5>& n,
-                    const std::array<int, 5>& t) {
+    auto fill = [](QLabel* (&names)[5], QLabel* (&times)[5], const QList<QLabel*>& medals,
+                    const std::array<QString, 5>& n, const std::array<int, 5>& t) {
         for (int i = 0; i < 5; ++i) {
             names[i]->setText(n[size_t(i)]);
             times[i]->setText(FormatTime(static_cast<uint32_t>(t[size_t(i)])));
         }
+        // A medal honours a finish: beside a placeholder it stays hidden.
+        for (int m = 0; m < medals.size(); ++m)
+            medals[m]->setVisible(IsRealRecord(t[size_t(m)]));
     };
-    fill(BasicText, BasicTime, Infobank::BasicRecorder, Infobank::BasicRecorderTimer);
-    fill(MiddleText, MiddleTime, Infobank::MiddleRecorder, Infobank::MiddleRecorderTimer);
-    fill(AdvanceText, AdvanceTime, Infobank::AdvanceRecorder, Infobank::AdvanceRecorderTimer);
+    fill(BasicText, BasicTime, BasicMedals, Infobank::BasicRecorder, Infobank::BasicRecorderTimer);
+    fill(MiddleText, MiddleTime, MiddleMedals, Infobank::MiddleRecorder, Infobank::MiddleRecorderTimer);
+    fill(AdvanceText, AdvanceTime, AdvanceMedals, Infobank::AdvanceRecorder, Infobank::AdvanceRecorderTimer);
 }

@@ -3,6 +3,8 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QList>
+#include <QSize>
 
 class QLabel;
 class QGroupBox;
@@ -10,6 +12,10 @@ class QPushButton;
 
 // The medal on two ribbons shown beside the tables, 21 x 22, transparent.
 QImage MedalPicture();
+inline QSize MedalPictureSize() { return QSize(21, 22); }
+// The same drawing at another size (logical pixels) for a screen of that
+// device pixel ratio.
+QImage MedalPicture(QSize size, qreal devicePixelRatio);
 
 class TRecordDlg : public QDialog {
     Q_OBJECT
@@ -29,6 +35,11 @@ public:
     QLabel* MiddleTime[5] = {};
     QLabel* AdvanceText[5] = {};
     QLabel* AdvanceTime[5] = {};
+    // The medals beside the best places: one for Basic, two for Middle,
+    // three for Advance, each shown while its place holds a finish.
+    QList<QLabel*> BasicMedals;
+    QList<QLabel*> MiddleMedals;
+    QList<QLabel*> AdvanceMedals;
 
     // Fills the labels from the tables as they are in memory.
     void FormCreate();

@@ -2,6 +2,8 @@
 
 #include "store/infobank.h"
 
+bool IsRealRecord(int seconds) { return uint32_t(seconds) < uint32_t(Infobank::NoRecordTime); }
+
 QString FormatTime(uint32_t seconds)
 {
     return QString::asprintf("%02u:%02u:%02u", seconds / 3600, (seconds % 3600) / 60, seconds % 60);

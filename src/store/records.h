@@ -5,6 +5,10 @@
 #include <array>
 #include <cstdint>
 
+// Whether a table's time is a finish: the placeholder's 09:59:59 is none, and
+// no finish can take that time (it would not enter the table).
+bool IsRealRecord(int seconds);
+
 // Seconds as "hh:mm:ss"; the hours are not limited (100 hours: "100:00:00").
 QString FormatTime(uint32_t seconds);
 
