@@ -304,6 +304,56 @@ private slots:
         same("after a new cut into larger pieces");
     }
 
+    // The window keeps one piece's art for the drawer and the play area
+    // alike; with the drawer showing its pieces smaller, each place must get
+    // the art of its own size, however the piece goes back and forth.
+    void keptArtServesTheDrawerAndThePlayAreaAtTheirSizes()
+    {
+        TBoard board = BoardOf(NumberedPicture(157, 113), 5, 4);
+        TRandom random;
+        TGenerateHooks hooks;
+        hooks.Clock = [] { return uint32_t(7); };
+        GeneratePuzzle(&board, 1, random, hooks);
+        for (size_t k = 0; k < board.FPieces.size(); k += 2) {
+            TPieceInfo& piece = board.FPieces[k];
+            piece.State = psOnBoard;
+            piece.X = 10 + 9 * int(k);
+            piece.Y = 5 + 4 * int(k);
+        }
+        const TDrawerLayout drawer = DrawerLayoutOf(board, DrawerLayoutOf(board).SlotWidth / 2);
+        QVERIFY(drawer.Percent < 100);
+        TRaisedCache cache;
+        auto paintPlay = [&](TRaisedCache* kept) {
+            TPlayScene scene;
+            scene.Board = &board;
+            scene.Background = { 2, 0x408000 };
+            scene.Cache = kept;
+            return PaintPlayArea(QRect(-10, -10, 260, 200), scene);
+        };
+        auto paintDrawer = [&](TRaisedCache* kept) {
+            const QRect whole(0, 0, drawer.SlotWidth, int(board.FPieces.size()) * drawer.SlotHeight);
+            return PaintDrawer(whole, board, drawer, { 3, 0x204080 }, kept);
+        };
+        auto same = [&](const char* step) {
+            for (int round = 0; round < 2; ++round) {
+                QVERIFY2(paintDrawer(&cache) == paintDrawer(nullptr), step);
+                QVERIFY2(paintPlay(&cache) == paintPlay(nullptr), step);
+            }
+        };
+        same("first paints");
+        // A drawer piece goes onto the play area under the same index, and
+        // a loose one into the drawer.
+        TPieceInfo& fromDrawer = board.FPieces[1];
+        fromDrawer.State = psOnBoard;
+        fromDrawer.X = 30;
+        fromDrawer.Y = 40;
+        board.FPieces[2].State = psInDrawer;
+        same("after two pieces changed places");
+        fromDrawer.State = psInDrawer;
+        board.FPieces[2].State = psOnBoard;
+        same("after they went back");
+    }
+
     // A paint's bitmap is handed over whole: its memory serves the next
     // paint once let go, but never while its caller still holds it, however
     // it was copied; and the caller may write to it without a copy made.

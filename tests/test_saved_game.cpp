@@ -326,6 +326,8 @@ private slots:
         QTest::addColumn<uint32_t>("version");
         QTest::newRow("40 x 40") << QSize(40, 40) << 2u;
         QTest::newRow("13 x 2") << QSize(13, 2) << 2u;
+        QTest::newRow("6 x 30, the rows alone beyond 12") << QSize(6, 30) << 2u;
+        QTest::newRow("2 x 13") << QSize(2, 13) << 2u;
         QTest::newRow("12 x 12") << QSize(12, 12) << 1u;
     }
 
@@ -965,6 +967,48 @@ private slots:
         Now += 3000;
         form.ClockTimerTimer();
         QCOMPARE(form.Flow().Elapsed(), savedTime + 3000);
+    }
+
+    // A custom grid whose rows alone go beyond the classic 12: Exit writes
+    // it in the version that holds it, and the next start plays it on.
+    void customGridOfManyRowsResumes()
+    {
+        Infobank::Level = 3;
+        Infobank::UserDefineH = 6;
+        Infobank::UserDefineV = 30;
+        Infobank::SaveSettings();
+        TBoard before;
+        QString file;
+        {
+            TMainForm form;
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QVERIFY(form.CmUser->Checked());
+            form.CmResetClick();
+            QCOMPARE(QSize(form.Board.FCols, form.Board.FRows), QSize(6, 30));
+            PlayPartOf(form.Board);
+            form.UpdateProgress();
+            before = form.Board;
+            file = form.SavedGameFile();
+            form.CmExitClick();
+            QVERIFY(QFile::exists(file));
+        }
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        QCOMPARE(U32At(bytes, AtVersion), 2u);
+        QCOMPARE(U32At(bytes, AtVersion), SavedGameVersion);
+
+        Infobank::LoadSettings();
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(Env->Errors, QStringList());
+        QVERIFY(form.CmUser->Checked());
+        CompareBoards(before, form.Board);
+        QVERIFY(form.Flow().Waiting());
+        QCOMPARE(form.PercentPie->MaxValue(), 180);
+        QCOMPARE(form.PercentPie->Progress(), FixedCount(before));
     }
 
     void firstMoveStartsTheClock()
