@@ -78,11 +78,11 @@ QImage MedalPicture(QSize size, qreal devicePixelRatio)
     return image;
 }
 
-
 namespace {
 
-// Rows of a table are this far apart.
+// Rows of a table are this far apart, their labels this high.
 constexpr int RowStep = 20;
+constexpr int RowHeight = 16;
 
 QGroupBox* Group(QWidget* parent, const QString& title, QRect geometry, int medals, int firstRow,
     QLabel* (&names)[5], QLabel* (&times)[5], QList<QLabel*>& medalLabels, const QString& prefix)
@@ -96,17 +96,17 @@ QGroupBox* Group(QWidget* parent, const QString& title, QRect geometry, int meda
     for (int m = 0; m < medals; ++m) {
         auto* image = new QLabel(box);
         image->setObjectName(QStringLiteral("%1Medal%2").arg(prefix).arg(m + 1));
-        image->setGeometry(16, firstRow + m * RowStep + 8 - medal.height() / 2, medal.width(), medal.height());
+        image->setGeometry(16, firstRow + m * RowStep + RowHeight / 2 - medal.height() / 2, medal.width(), medal.height());
         image->setPixmap(QPixmap::fromImage(MedalPicture(medal, box->devicePixelRatioF())));
         medalLabels.append(image);
     }
     for (int n = 0; n < 5; ++n) {
         names[n] = new QLabel(box);
         names[n]->setObjectName(QStringLiteral("%1%2Text").arg(prefix).arg(n + 1));
-        names[n]->setGeometry(60, firstRow + n * RowStep, 230, 16);
+        names[n]->setGeometry(60, firstRow + n * RowStep, 230, RowHeight);
         times[n] = new QLabel(box);
         times[n]->setObjectName(QStringLiteral("%1%2Time").arg(prefix).arg(n + 1));
-        times[n]->setGeometry(296, firstRow + n * RowStep, 80, 16);
+        times[n]->setGeometry(296, firstRow + n * RowStep, 80, RowHeight);
     }
     return box;
 }
