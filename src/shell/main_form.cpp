@@ -443,6 +443,17 @@ void TMainForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void TMainForm::KeepForQuit()
+{
+    // Begun, the close has written the game first of all, waiting for it.
+    if (!FFlow.Closed()) {
+        CancelDrag();
+        Application->Guard([this] { FormClose(); });
+    }
+    if (FKeeper)
+        FKeeper->Flush();
+}
+
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     // Unmapped by the window manager (a workspace switch) without being
