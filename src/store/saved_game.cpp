@@ -1,5 +1,6 @@
 #include "store/saved_game.h"
 
+#include "platform/file_aside.h"
 #include "play/interaction.h"
 #include "puzzle/cutting.h"
 #include "puzzle/rotation.h"
@@ -542,27 +543,7 @@ TKeeperDisk RealKeeperDisk()
         return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
 #endif
     };
-    disk.Rename = [](const QString& from, const QString& to) {
-#if defined(Q_OS_LINUX)
-        const QByteArray a = QFile::encodeName(from);
-        const QByteArray b = QFile::encodeName(to);
-        if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
-            return true;
-        if (errno != EINVAL && errno != ENOSYS)
-            return false;
-        // A file system without the flag: looked at first, which is as good
-        // as it gets there.
-        struct stat info {};
-        if (::lstat(b.constData(), &info) == 0 || errno != ENOENT)
-            return false;
-        return ::rename(a.constData(), b.constData()) == 0;
-#else
-        // Refuses a name already taken; never copies a file that is not one.
-        if (QFileInfo::exists(to) || QFileInfo(to).isSymLink() || !QFileInfo(from).isFile())
-            return false;
-        return QFile::rename(from, to);
-#endif
-    };
+    disk.Rename = RenameWithoutReplacing;
     disk.ReadNote = [] { return Infobank::ReadSavedGameNote(); };
     disk.WriteNote = [](const QString& note) { return Infobank::WriteSavedGameNote(note); };
     return disk;
@@ -754,12 +735,7 @@ QString TGameKeeper::MoveAside()
 {
     // Never over a file that is already there: the player's bytes stay, all
     // of them.
-    for (int n = 1; n <= 99; ++n) {
-        const QString name = FFileName + (n == 1 ? QStringLiteral(".bad") : QStringLiteral(".bad-%1").arg(n));
-        if (FDisk.Rename(FFileName, name))
-            return name;
-    }
-    return QString();
+    return ::MoveAside(FFileName, FDisk.Rename);
 }
 
 void TGameKeeper::ClearResumeMark()
