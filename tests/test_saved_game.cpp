@@ -670,10 +670,68 @@ private slots:
         QCOMPARE(int(ReadRegularFile(folder.Path("none"), 99, bytes, why)), int(TReadOutcome::Missing));
     }
 
-    // A start after a resume that never came to an end (the game died while
-    // cutting or laying it out) moves the file aside, its bytes kept,
-    // instead of dying again.
-    void crashedResumeIsNotTriedAgain()
+    // A start after a resume that never came to an end (the game was killed
+    // or died while cutting or laying it out) tries once more: a kill is no
+    // fault of the file's. Only when that try does not come to an end either
+    // does the next start move the file aside, its bytes kept, instead of
+    // dying again. The count lives in the mark beside the file, or in the
+    // note when no mark can be made there; an older game's mark, empty,
+    // counts one.
+    void killedResumeIsTriedOnceMore_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("mark beside the file") << "mark";
+        QTest::newRow("note in the settings") << "note";
+        QTest::newRow("an older game's empty mark") << "old mark";
+    }
+
+    void killedResumeIsTriedOnceMore()
+    {
+        QFETCH(QString, where);
+        TScratchFolder folder;
+        const QString path = folder.Path(QStringLiteral("unfinished-game.dat"));
+        const QByteArray good = ValidBasicGame();
+        QVERIFY(folder.Write(QStringLiteral("unfinished-game.dat"), good));
+        TFaults faults;
+        if (where == "note")
+            faults.Broken << "replace"; // no mark can be written in the folder
+        {
+            TGameKeeper keeper(path, FaultyDisk(faults));
+            QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::Ready));
+            keeper.Resumed();
+        }
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".resuming")));
+        QCOMPARE(faults.Note, QString());
+        if (where == "old mark") {
+            QVERIFY(folder.Write(QStringLiteral("unfinished-game.dat.resuming"), QByteArray()));
+        } else {
+            // Taken over, then killed before the window has the game: no
+            // Resumed().
+            TGameKeeper keeper(path, FaultyDisk(faults));
+            QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::Ready));
+        }
+        QCOMPARE(QFileInfo::exists(path + QStringLiteral(".resuming")), where != "note");
+        QCOMPARE(faults.Note.isEmpty(), where != "note");
+        {
+            // Tried once more, and killed again.
+            TGameKeeper keeper(path, FaultyDisk(faults));
+            const TResumeResult again = keeper.Resume();
+            QVERIFY2(again.Status == TResumeStatus::Ready, qPrintable(again.Game.Error));
+            CompareBoards(ParseSavedGame(good).Board, again.Game.Board);
+        }
+        TGameKeeper keeper(path, FaultyDisk(faults));
+        const TResumeResult result = keeper.Resume();
+        QCOMPARE(int(result.Status), int(TResumeStatus::Bad));
+        QVERIFY2(result.Game.Error.contains("2 resumes"), qPrintable(result.Game.Error));
+        QCOMPARE(ReadAll(result.MovedTo), good);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".resuming")));
+        QCOMPARE(faults.Note, QString());
+        QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::None));
+    }
+
+    // A try that comes to an end, or a save after it, ends the count: a
+    // later kill is tried once more again.
+    void resumeThatCameToAnEndStartsTheCountAgain()
     {
         TScratchFolder folder;
         const QString path = folder.Path(QStringLiteral("unfinished-game.dat"));
@@ -681,30 +739,29 @@ private slots:
         QVERIFY(folder.Write(QStringLiteral("unfinished-game.dat"), good));
         {
             TGameKeeper keeper(path);
+            QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::Ready)); // killed
+        }
+        {
+            TGameKeeper keeper(path);
             QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::Ready));
             keeper.Resumed();
         }
         {
-            // Taken over, then the game runs on without saving yet.
             TGameKeeper keeper(path);
-            QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::Ready));
-            // ... and dies before the window has the game: no Resumed().
+            QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::Ready)); // killed
+        }
+        {
+            TGameKeeper keeper(path);
+            TResumeResult again = keeper.Resume();
+            QCOMPARE(int(again.Status), int(TResumeStatus::Ready));
+            keeper.Save(again.Game.Board, again.Game.Progress);
+        }
+        for (int i = 0; i < 2; ++i) {
+            TGameKeeper keeper(path);
+            QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::Ready)); // killed
         }
         TGameKeeper keeper(path);
-        const TResumeResult result = keeper.Resume();
-        QCOMPARE(int(result.Status), int(TResumeStatus::Bad));
-        QCOMPARE(ReadAll(result.MovedTo), good);
-        QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::None));
-        // A save after a resume ends its mark as well.
-        QVERIFY(folder.Write(QStringLiteral("unfinished-game.dat"), good));
-        {
-            TGameKeeper next(path);
-            TResumeResult again = next.Resume();
-            QCOMPARE(int(again.Status), int(TResumeStatus::Ready));
-            next.Save(again.Game.Board, again.Game.Progress);
-        }
-        TGameKeeper last(path);
-        QCOMPARE(int(last.Resume().Status), int(TResumeStatus::Ready));
+        QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::Bad));
     }
 
     // A save or a discard the disk refuses: never taken for done, told to

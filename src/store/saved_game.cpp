@@ -575,6 +575,29 @@ const QString PassNote = QStringLiteral("pass ");
 const QString KeepNote = QStringLiteral("keep ");
 const QString ResumingNote = QStringLiteral("resuming ");
 
+// A resume that did not come to an end may have been cut short by a kill or
+// a power cut, which is no fault of the file's: it is tried once more, and
+// only when that does not come to an end either is the file moved aside.
+constexpr int ResumeAttempts = 2;
+
+// The mark and the note of a resume under way say how many resumes of which
+// file have been begun: "<count> <fingerprint>".
+QString ResumesBegun(int count, const QString& print) { return QString::number(count) + QLatin1Char(' ') + print; }
+
+// The count of such a text about the file of that fingerprint; 0 when it is
+// about another file. An empty mark (left by an older game) counts one.
+int CountOfResumes(const QString& text, const QString& print)
+{
+    if (text.trimmed().isEmpty())
+        return 1;
+    const qsizetype space = text.indexOf(QLatin1Char(' '));
+    if (space <= 0 || text.mid(space + 1) != print)
+        return 0;
+    bool ok = false;
+    const int count = text.left(space).toInt(&ok);
+    return ok && count > 0 ? count : 0;
+}
+
 } // namespace
 
 TGameKeeper::TGameKeeper(QString fileName, TKeeperDisk disk) : FFileName(std::move(fileName)), FDisk(std::move(disk))
@@ -786,17 +809,31 @@ TResumeResult TGameKeeper::Resume()
             FDisk.WriteNote(QString());
         return result;
     }
-    const bool crashed = marked || note == ResumingNote + print;
+    // Resumes of this very file begun and not come to an end.
+    int begun = 0;
+    if (marked) {
+        QByteArray mark;
+        QString markWhy;
+        if (ReadRegularFile(ResumeMark(), 256, mark, markWhy) == TReadOutcome::Read)
+            begun = CountOfResumes(QString::fromLatin1(mark), print);
+    }
+    // Noted when no mark could be made (an older game notes no count).
+    if (note == ResumingNote + print)
+        begun = std::max(begun, 1);
+    else if (note.startsWith(ResumingNote))
+        begun = std::max(begun, CountOfResumes(note.mid(ResumingNote.size()), print));
+    const bool crashed = begun >= ResumeAttempts;
     if (!note.isEmpty() && !crashed)
-        FDisk.WriteNote(QString()); // about a file that has been replaced since
+        FDisk.WriteNote(QString()); // about a file that has been replaced since, or taken up below
 
     if (crashed) {
-        why = QStringLiteral("an earlier resume of it did not come to an end");
+        why = QStringLiteral("%1 resumes of it did not come to an end").arg(begun);
     } else if (outcome == TReadOutcome::Read) {
         // Marked before the work that could bring the game down.
         QString markWhy;
-        const bool markedNow = FDisk.Replace(ResumeMark(), QByteArray(), markWhy)
-            || (FDisk.WriteNote && FDisk.WriteNote(ResumingNote + print));
+        const QString count = ResumesBegun(begun + 1, print);
+        const bool markedNow = FDisk.Replace(ResumeMark(), count.toLatin1(), markWhy)
+            || (FDisk.WriteNote && FDisk.WriteNote(ResumingNote + count));
         {
             std::lock_guard<std::mutex> lock(FLock);
             FResumeMarked = markedNow;
