@@ -3,6 +3,7 @@
 #include "platform/file_aside.h"
 #include "play/interaction.h"
 #include "puzzle/cutting.h"
+#include "puzzle/grid_rules.h"
 #include "puzzle/rotation.h"
 #include "store/infobank.h"
 
@@ -19,6 +20,8 @@
 #include <cstring>
 #include <exception>
 #include <vector>
+
+#include <zlib.h>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -145,6 +148,91 @@ bool EdgesFitCell(const TPieceInfo& piece, int cols, int rows)
             return false;
     }
     return true;
+}
+
+uint32_t BigEndian32(const char* p)
+{
+    const auto* b = reinterpret_cast<const uint8_t*>(p);
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]);
+}
+
+// Whether the picture's bytes are a PNG as the game writes one: 8-bit RGB,
+// not interlaced, whose pixel data inflates to exactly the rows of the size
+// given and ends there, and nothing after its end. Looked at before a
+// decoder sees them: a decoder takes other formats for a PNG, and inflates
+// whatever follows the rows to its end, which may be hundreds of megabytes
+// of nothing. Here no more than the rows are ever inflated. Empty when it
+// is; else why not.
+QString NotOurPng(const char* png, qsizetype size, uint32_t width, uint32_t height)
+{
+    static const char signature[8] = { '\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n' };
+    if (size < 8 || std::memcmp(png, signature, 8) != 0)
+        return QStringLiteral("picture is not a PNG at all");
+    const QString broken = QStringLiteral("picture's PNG is broken");
+    // One filter byte and three bytes a pixel per row.
+    const uint64_t rows = uint64_t(height) * (1 + 3 * uint64_t(width));
+    z_stream z {};
+    if (inflateInit(&z) != Z_OK)
+        return broken;
+    struct TEnd {
+        z_stream& Z;
+        ~TEnd() { inflateEnd(&Z); }
+    } end { z };
+    std::vector<Bytef> scratch(64 * 1024);
+    uint64_t inflated = 0;
+    bool dataEnded = false;
+    bool goesOn = false;
+    qsizetype at = 8;
+    for (bool first = true;; first = false) {
+        if (size - at < 12)
+            return broken;
+        const uint32_t length = BigEndian32(png + at);
+        const QByteArrayView type(png + at + 4, 4);
+        if (length > uint64_t(size - at - 12))
+            return broken;
+        const char* data = png + at + 8;
+        at += 12 + qsizetype(length);
+        if (first) {
+            if (type != "IHDR" || length != 13 || BigEndian32(data) != width || BigEndian32(data + 4) != height)
+                return QStringLiteral("picture is not a PNG of the size given");
+            // Bit depth 8, colour type 2 (RGB), compression, filter and
+            // interlace methods 0.
+            if (std::memcmp(data + 8, "\x08\x02\x00\x00\x00", 5) != 0)
+                return QStringLiteral("picture is not a PNG of 8-bit RGB rows");
+        } else if (type == "IDAT") {
+            if (dataEnded) {
+                goesOn = goesOn || length > 0;
+                continue;
+            }
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+            z.avail_in = length;
+            for (;;) {
+                z.next_out = scratch.data();
+                z.avail_out = uInt(scratch.size());
+                const int result = inflate(&z, Z_NO_FLUSH);
+                inflated += scratch.size() - z.avail_out;
+                if (inflated > rows)
+                    return QStringLiteral("picture data inflates to more than its rows");
+                if (result == Z_STREAM_END) {
+                    dataEnded = true;
+                    goesOn = z.avail_in > 0;
+                    break;
+                }
+                if (result != Z_OK && result != Z_BUF_ERROR)
+                    return broken;
+                // Room left over: all of this chunk is taken and given out.
+                if (z.avail_out != 0)
+                    break;
+            }
+        } else if (type == "IEND") {
+            break;
+        }
+    }
+    if (!dataEnded || inflated != rows || goesOn)
+        return QStringLiteral("picture data does not end with its rows");
+    if (at != size)
+        return QStringLiteral("picture's PNG is followed by more");
+    return QString();
 }
 
 } // namespace
@@ -308,6 +396,11 @@ TLoadedGame ParseSavedGame(const QByteArray& bytes)
         return Failure(QStringLiteral("picture %1 x %2 was not fitted to the board").arg(width).arg(height));
     if (level < 3 && PresetGrid(int(level), int(width), int(height)) != QSize(int(cols), int(rows)))
         return Failure(QStringLiteral("grid does not match the level and the picture"));
+    // A new game is never cut into cells smaller than these.
+    if (!GridPlayable(QSize(int(width), int(height)), QSize(int(cols), int(rows)), geometry))
+        return Failure(QStringLiteral("cells of %1 x %2 pixels are smaller than a game is cut into")
+                .arg(width / cols)
+                .arg(height / rows));
     const char* png = in.Bytes(qsizetype(pictureSize));
     if (!png)
         return Failure(QStringLiteral("cut short in the picture"));
@@ -357,14 +450,16 @@ TLoadedGame ParseSavedGame(const QByteArray& bytes)
             return Failure(QStringLiteral("neighbours do not fit"));
     }
 
-    // The picture: its stored size is checked before a pixel is decoded.
+    // The picture: its header and the size of its pixel data are checked
+    // before a pixel is decoded.
+    if (const QString why = NotOurPng(png, qsizetype(pictureSize), width, height); !why.isEmpty())
+        return Failure(why);
     QByteArray pngBytes = QByteArray::fromRawData(png, qsizetype(pictureSize));
     QBuffer buffer(&pngBytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "png");
     reader.setAutoTransform(false);
-    if (reader.format() != "png" || reader.size() != QSize(int(width), int(height)))
-        return Failure(QStringLiteral("picture is not a PNG of the size given"));
+    reader.setAutoDetectImageFormat(false); // a PNG, looked at above, and nothing else
     QImage picture;
     if (!reader.read(&picture) || picture.size() != QSize(int(width), int(height)))
         return Failure(QStringLiteral("picture cannot be decoded"));
