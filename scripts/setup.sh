@@ -9,12 +9,13 @@ set -euo pipefail
 # Building the game and playing it: compiler and build tools, Qt with its
 # X11 platform plugin, its image plugins (WebP, TIFF and more) and its own
 # translations (its dialogs in Chinese), SDL2_mixer with a soundfont for the
-# music, the fonts.
+# music, zlib (the saved game's picture is looked into before it is decoded),
+# the fonts.
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   qt6-image-formats-plugins qt6-translations-l10n
-  libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont
+  libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont zlib1g-dev
   fonts-arphic-uming fonts-liberation2
 )
 

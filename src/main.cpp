@@ -76,18 +76,20 @@ int main(int argc, char* argv[])
     // would, so that they keep what a close keeps. The window is deleted here
     // once every event loop has returned, not while a dialog's is unwinding.
     QPointer<TMainForm> form;
-    bool quitting = false;
-    auto quit = [&form, &quitting, &instance] {
-        if (quitting)
-            return;
-        quitting = true;
+    TQuitSequence quit;
+    quit.Window = [&form]() -> QWidget* { return form; };
+    quit.BeforeClose = [&form, &instance] {
         instance.StopAnswering();
         if (form)
             form->setAttribute(Qt::WA_DeleteOnClose, false);
-        CloseForQuit(form, [] { QCoreApplication::exit(0); });
     };
-    RouteQuitSignals([&quit](int) { quit(); });
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&quit](QSessionManager&) { quit(); });
+    quit.Finish = [] { QCoreApplication::exit(0); };
+    quit.KeepNow = [&form] {
+        if (form)
+            form->KeepForQuit();
+    };
+    RouteQuitSignals([&quit](int signal) { quit.Quit(signal); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&quit](QSessionManager&) { quit.Quit(0); });
     try {
         // Lets the desktop match the windows to the installed menu entry.
         QGuiApplication::setDesktopFileName(QStringLiteral("org.tolvenar.Quiltra"));

@@ -5,6 +5,7 @@
 #include "dialogs/about.h"
 #include "dialogs/setup.h"
 #include "platform/controls.h"
+#include "platform/quit_signals.h"
 #include "platform/resources.h"
 #include "audio/wave_file.h"
 #include "shell/main_form.h"
@@ -121,6 +122,35 @@ private slots:
         dialog.DefaultBtnClick();
         dialog.close();
         QCOMPARE(Infobank::UserDefineV, 8);
+    }
+
+    // The end of the session with the dialog open after 回復預設值: the
+    // dialog goes as Cancel would, and what is saved then is what was there
+    // before it opened.
+    void quitTakesBackTheDefaults()
+    {
+        Infobank::UserDefineH = 9;
+        Infobank::BackgroundColor = 0x112233;
+        Infobank::SaveSettings();
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TSetupDialog dialog(&window);
+        bool finished = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            QTest::mouseClick(dialog.DefaultBtn, Qt::LeftButton);
+            QCOMPARE(Infobank::UserDefineH, 2);
+            CloseForQuit(&window, [&finished] {
+                Infobank::SaveSettings(); // as the window's close does
+                finished = true;
+            });
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QTRY_VERIFY(finished);
+        QCOMPARE(Infobank::UserDefineH, 9);
+        QCOMPARE(Infobank::BackgroundColor, 0x112233);
+        QCOMPARE(Stored("User define array H").toInt(), 9);
+        QCOMPARE(Stored("Background color").toInt(), 0x112233);
     }
 
     void defaultsThenOkStoreTheDefaults()

@@ -366,6 +366,95 @@ private slots:
         QCOMPARE(kept.readAll(), garbage);
     }
 
+    // A second damaged file goes aside beside the first, never over it; so
+    // does a third beside a folder of the next name.
+    void damagedFilesAsideNeverReplaceEachOther()
+    {
+        QDir().mkpath(QFileInfo(Env->SettingsFile()).path());
+        QVERIFY(QDir().mkpath(Env->SettingsFile() + ".bad-2/inside"));
+        QList<QByteArray> damaged;
+        for (int n = 0; n < 2; ++n) {
+            damaged << QByteArray("junk ") + QByteArray::number(n) + QByteArray(100, '\x01');
+            QFile file(Env->SettingsFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(damaged.last());
+            file.close();
+            LoadSettings();
+            BasicRecorder[0] = QStringLiteral("Ming %1").arg(n);
+            QVERIFY(SaveSettings());
+        }
+        for (const auto& [name, bytes] : { std::pair { ".bad", damaged[0] }, std::pair { ".bad-3", damaged[1] } }) {
+            QFile kept(Env->SettingsFile() + name);
+            QVERIFY2(kept.open(QIODevice::ReadOnly), name);
+            QCOMPARE(kept.readAll(), bytes);
+        }
+        QVERIFY(QFileInfo(Env->SettingsFile() + ".bad-2/inside").isDir());
+        LoadSettings();
+        QCOMPARE(BasicRecorder[0], QStringLiteral("Ming 1"));
+    }
+
+    // A file that is not the game's (another program's, random bytes, one
+    // grown beyond anything the game writes) is neither parsed nor written
+    // back: it goes aside, the game starts with defaults and the next save
+    // writes the game's own values, and says it did. Each file is refused
+    // by one check alone; the game's own file with a few odd lines is read.
+    void fileNotTheGamesGoesAside_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("ours");
+        const QByteArray level = "[General]\nLevel=2\n";
+        QByteArray random(64 * 1024, '\0');
+        quint32 seed = 7;
+        for (char& c : random) {
+            seed = seed * 1664525u + 1013904223u;
+            c = char(seed >> 24);
+        }
+        QTest::newRow("random bytes") << random << false;
+        QTest::newRow("a control character in a value") << level + "Sound%20press=a\x02" "b\n" << false;
+        QTest::newRow("a line that is no value") << level + "Sound%20press=a\nthese are words\n" << false;
+        QTest::newRow("a section not closed") << level + "[Other\nx=1\n" << false;
+        QTest::newRow("beyond the size the game writes") << level + "Sound%20press=" + QByteArray(4 << 20, 'a') + "\n" << false;
+        QByteArray many = level;
+        for (int i = 0; i < 2000; ++i)
+            many += "Value" + QByteArray::number(i) + "=1\n";
+        QTest::newRow("more lines than the game writes") << many << false;
+        QTest::newRow("ours with comments, blank lines, CR LF and a BOM")
+            << QByteArray("\xEF\xBB\xBF; a comment\r\n\r\n[General]\r\n# another\r\nLevel=2\r\n\tSound%20press = a\tb \r\n")
+            << true;
+    }
+
+    void fileNotTheGamesGoesAside()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, ours);
+        int told = 0;
+        SaveFailed = [&told] { ++told; };
+        struct TUnhook {
+            ~TUnhook() { SaveFailed = nullptr; }
+        } unhook;
+        QDir().mkpath(QFileInfo(Env->SettingsFile()).path());
+        QFile file(Env->SettingsFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        LoadSettings();
+        QCOMPARE(Level, ours ? 2 : 0);
+        if (ours)
+            QCOMPARE(SoundPress, QStringLiteral("a\tb"));
+        QVERIFY(SaveSettings());
+        QCOMPARE(told, 0);
+        QFile kept(Env->SettingsFile() + ".bad");
+        QCOMPARE(kept.exists(), !ours);
+        if (!ours) {
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), bytes);
+            // What is written now is the game's values alone.
+            QVERIFY(QFileInfo(Env->SettingsFile()).size() < 16 * 1024);
+        }
+        LoadSettings();
+        QCOMPARE(Level, ours ? 2 : 0);
+    }
+
     // A store that cannot be written: nothing saved, nothing raised, and the
     // failure reported to the caller and to whoever watches for it (the
     // window tells the player); what was there stays byte for byte.

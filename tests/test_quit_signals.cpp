@@ -1,7 +1,10 @@
 // SIGTERM, SIGHUP and SIGINT reach the event loop, and a quit closes the
 // window through its own close only after the open dialogs have been taken
-// away and the commands that opened them have returned.
+// away as Escape would and the commands that opened them have returned. A
+// close begun so tells its errors on the standard error output, and a second
+// signal while something holds it up ends the game with what it kept.
 
+#include "platform/application.h"
 #include "platform/quit_signals.h"
 #include "testsupport.h"
 
@@ -14,6 +17,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +39,69 @@ protected:
         ++Closes;
         DialogOpenAtClose = QApplication::activeModalWidget() != nullptr;
         CommandRunningAtClose = CommandRunning;
+        QWidget::closeEvent(event);
+    }
+};
+
+// A dialog that, like the preferences, takes back in reject() what it
+// changed while open.
+class TUndoingDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+    bool Undone = false;
+    void reject() override
+    {
+        Undone = true;
+        QDialog::reject();
+    }
+};
+
+// What is written to the standard error output while it lives.
+class TStandardErrorCapture {
+public:
+    TStandardErrorCapture()
+    {
+        std::fflush(stderr);
+        FSaved = ::dup(2);
+        FFile = std::tmpfile();
+        ::dup2(::fileno(FFile), 2);
+    }
+    ~TStandardErrorCapture() { Restore(); }
+    QByteArray Text()
+    {
+        Restore();
+        std::rewind(FFile);
+        QByteArray text;
+        char buffer[512];
+        while (const size_t n = std::fread(buffer, 1, sizeof buffer, FFile))
+            text.append(buffer, qsizetype(n));
+        return text;
+    }
+
+private:
+    void Restore()
+    {
+        if (FSaved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(FSaved, 2);
+        ::close(FSaved);
+        FSaved = -1;
+    }
+    int FSaved = -1;
+    FILE* FFile = nullptr;
+};
+
+// A window whose close runs what a test gives it.
+class THeldWindow : public QWidget {
+public:
+    std::function<void()> OnClose;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (OnClose)
+            OnClose();
         QWidget::closeEvent(event);
     }
 };
@@ -144,6 +212,103 @@ private slots:
         QVERIFY(!window.DialogOpenAtClose);
         QVERIFY(!window.CommandRunningAtClose);
         QCOMPARE(results, QList<int>(dialogs, int(QDialog::Rejected)));
+    }
+
+    // Dialogs go as Escape takes them: through reject(), where a dialog
+    // takes back what it changed.
+    void dialogsAreDismissedAsEscapeWould()
+    {
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TUndoingDialog dialog(&window);
+        bool finished = false;
+        QTimer::singleShot(0, &dialog, [&] { CloseForQuit(&window, [&] { finished = true; }); });
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QVERIFY(dialog.Undone);
+        QTRY_VERIFY(finished);
+    }
+
+    // The close a signal begins may fail to save: nobody may be there to
+    // answer a box, so the error goes to the standard error output, and the
+    // close comes to its end.
+    void quitTellsErrorsOnStandardError()
+    {
+        THeldWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        bool boxShown = false;
+        window.OnClose = [&boxShown] {
+            // Were a box to open, this takes it away again so that the test
+            // ends; it must not be needed.
+            QTimer::singleShot(0, qApp, [&boxShown] {
+                if (QWidget* box = QApplication::activeModalWidget()) {
+                    boxShown = true;
+                    box->close();
+                }
+            });
+            Application->ShowException(QStringLiteral("設定無法儲存"));
+        };
+        bool finished = false;
+        TQuitSequence quit;
+        quit.Window = [&window]() -> QWidget* { return &window; };
+        quit.Finish = [&finished] { finished = true; };
+        quit.End = [](int) { QFAIL("one signal does not end the process"); };
+        TStandardErrorCapture capture;
+        quit.Quit(SIGTERM);
+        QTRY_VERIFY(finished);
+        const QByteArray told = capture.Text();
+        Application->SetUnattended(false);
+        QVERIFY(!boxShown);
+        QVERIFY2(told.contains("設定無法儲存"), told.constData());
+    }
+
+    // Something holds the close up (here a dialog of the window's own
+    // close): a second signal keeps what can be kept and ends the process;
+    // the session manager's word again does not.
+    void secondSignalEndsAHeldUpClose()
+    {
+        THeldWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QList<QString> steps;
+        QPointer<QDialog> holdUp;
+        TQuitSequence quit;
+        quit.Window = [&window]() -> QWidget* { return &window; };
+        quit.Finish = [&steps] { steps << "finished"; };
+        quit.KeepNow = [&steps] { steps << "kept"; };
+        quit.End = [&steps, &holdUp](int signal) {
+            steps << QStringLiteral("ended by %1").arg(signal);
+            // The process would end here; the test lets the close unwind.
+            if (holdUp)
+                holdUp->done(QDialog::Accepted);
+        };
+        OnReceived = [&quit] { quit.Quit(Received.last()); };
+        window.OnClose = [&] {
+            QDialog dialog(&window);
+            holdUp = &dialog;
+            QTimer::singleShot(0, &dialog, [&steps, &quit] {
+                quit.Quit(0);
+                steps << "session end ignored";
+                std::raise(SIGINT);
+            });
+            dialog.exec();
+        };
+        QTimer guard; // a safety net against a hang, not a measure
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [&holdUp] {
+            if (holdUp)
+                holdUp->done(QDialog::Rejected);
+        });
+        guard.start(60000);
+        TStandardErrorCapture capture;
+        Received.clear();
+        std::raise(SIGTERM);
+        QTRY_VERIFY(steps.contains("finished"));
+        OnReceived = nullptr;
+        capture.Text();
+        Application->SetUnattended(false);
+        QCOMPARE(steps, QList<QString>({ "session end ignored", "kept", QStringLiteral("ended by %1").arg(SIGINT), "finished" }));
     }
 };
 

@@ -18,6 +18,8 @@
 #include "store/saved_game.h"
 #include "testsupport.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -25,6 +27,7 @@
 
 #include <atomic>
 #include <sys/stat.h>
+#include <zlib.h>
 
 namespace {
 
@@ -165,6 +168,61 @@ void ResealBody(QByteArray& bytes)
 {
     SetU32(bytes, 16, uint32_t(bytes.size() - AtBody));
     Reseal(bytes);
+}
+
+// PNGs made by hand, chunk by chunk, as another writer than the game's
+// could make them.
+QByteArray BigEndian(uint32_t v)
+{
+    const char bytes[4] = { char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF) };
+    return QByteArray(bytes, 4);
+}
+
+QByteArray Chunk(const char* type, const QByteArray& data)
+{
+    const QByteArray typed = QByteArray(type, 4) + data;
+    return BigEndian(uint32_t(data.size())) + typed
+        + BigEndian(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))));
+}
+
+// The rows of a picture as a PNG holds them: a filter byte (none), then red,
+// green, blue (and alpha) of every pixel.
+QByteArray RawRows(const QImage& picture, bool alpha = false)
+{
+    QByteArray raw;
+    for (int y = 0; y < picture.height(); ++y) {
+        raw.append('\0');
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            raw.append(char(qRed(p))).append(char(qGreen(p))).append(char(qBlue(p)));
+            if (alpha)
+                raw.append(char(0xFF));
+        }
+    }
+    return raw;
+}
+
+// Deflated as zlib does; without its end when told so.
+QByteArray Deflate(const QByteArray& raw, bool end = true)
+{
+    z_stream z {};
+    deflateInit(&z, 6);
+    QByteArray out(qsizetype(deflateBound(&z, uLong(raw.size()))) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData()));
+    z.avail_in = uInt(raw.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, end ? Z_FINISH : Z_SYNC_FLUSH);
+    out.truncate(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+QByteArray PngOf(QSize size, const QByteArray& data, char colourType = 2)
+{
+    const QByteArray header = BigEndian(uint32_t(size.width())) + BigEndian(uint32_t(size.height()))
+        + QByteArray(1, 8) + QByteArray(1, colourType) + QByteArray(3, '\0');
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", data) + Chunk("IEND", {});
 }
 
 QByteArray ReadAll(const QString& path)
@@ -507,15 +565,16 @@ private slots:
             board.FPieces[size_t(pieceOf(board, 5))].Edges[2] ^= 2;
             QTest::newRow("neighbours below not fitting") << SerializeGame(board, TGameProgress { 0, 1 }) << "neighbours";
         }
-        QTest::newRow("picture not the stated size") << sealed(AtWidth, 498) << "picture is not a PNG";
+        QTest::newRow("picture not the stated size") << sealed(AtWidth, 498) << "picture is not a PNG of the size";
         {
-            // The PNG's header says the right size; its pixel data is broken.
+            // The PNG's header says the right size; its pixel data is broken
+            // (the decoder is never given it).
             QByteArray bytes = good;
             const int pngEnd = atCount;
             for (int i = pngEnd - 200; i < pngEnd - 20; ++i)
                 bytes[i] = char(bytes[i] ^ 0x5A);
             Reseal(bytes);
-            QTest::newRow("picture cannot be decoded") << bytes << "picture cannot be decoded";
+            QTest::newRow("picture data broken") << bytes << "picture's PNG is broken";
         }
         {
             TBoard board = MakeGame(PhotoLike(500, 400, 8), 4, 3, 0, 1);
@@ -536,6 +595,78 @@ private slots:
             const TBoard board = MakeGame(PhotoLike(500, 400, 6), 3, 4, 0, 1);
             QTest::newRow("basic grid of an upright picture") << SerializeGame(board, TGameProgress { 0, 1 }) << "grid does not match";
         }
+    }
+
+    // The picture must be a PNG as the game writes it, of cells a new game
+    // could be cut into: each file below decodes (or would be cut) without
+    // a fault, and only its own check refuses it.
+    void pictureAsTheGameWritesIt_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        const QByteArray good = ValidBasicGame();
+        const TLoadedGame loaded = ParseSavedGame(good);
+        QVERIFY(loaded.Ok);
+        const QImage picture = loaded.Board.FBoxBitmap;
+        const QSize size = picture.size();
+        const QByteArray rows = RawRows(picture);
+        // The game with another picture's bytes in its place.
+        auto with = [&good](const QByteArray& png) {
+            const int old = int(U32At(good, AtPictureSize));
+            QByteArray bytes = good.left(AtPictureSize + 4) + png + good.mid(AtPictureSize + 4 + old);
+            SetU32(bytes, AtPictureSize, uint32_t(png.size()));
+            ResealBody(bytes);
+            return bytes;
+        };
+        // Made by hand as the game's writer makes it, it is read.
+        const QByteArray made = PngOf(size, Deflate(rows));
+        {
+            const TLoadedGame again = ParseSavedGame(with(made));
+            QVERIFY2(again.Ok, qPrintable(again.Error));
+            QCOMPARE(again.Board.FBoxBitmap, picture);
+        }
+        QTest::newRow("read as made by hand") << with(made) << "";
+        {
+            QByteArray bmp;
+            QBuffer buffer(&bmp);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(QImageWriter(&buffer, "bmp").write(picture));
+            QTest::newRow("a BMP of the size") << with(bmp) << "picture is not a PNG at all";
+        }
+        QTest::newRow("RGBA rows") << with(PngOf(size, Deflate(RawRows(picture, true)), 6)) << "8-bit RGB rows";
+        QTest::newRow("8 MB of zeros after the rows") << with(PngOf(size, Deflate(rows + QByteArray(8 << 20, '\0'))))
+                                                      << "inflates to more than its rows";
+        QTest::newRow("pixel data without its end") << with(PngOf(size, Deflate(rows, false))) << "does not end with its rows";
+        QTest::newRow("bytes after the pixel data's end")
+            << with(PngOf(size, Deflate(rows) + QByteArray("more"))) << "does not end with its rows";
+        QTest::newRow("bytes after the PNG's end") << with(made + "more") << "followed by more";
+        QTest::newRow("cut short in a chunk") << with(made.left(made.size() - 40)) << "PNG is broken";
+        {
+            // Everything right but the pixel data's checksum.
+            QByteArray bytes = made;
+            const qsizetype crcAt = bytes.size() - 12 - 4;
+            bytes[crcAt] = char(bytes[crcAt] ^ 0x01);
+            QTest::newRow("pixel data's checksum wrong") << with(bytes) << "picture cannot be decoded";
+        }
+        {
+            // Cells of 8 x 8 pixels on a box of the picture's own size.
+            const TBoardGeometry box { bsFitWindow, 100, 100, 100 };
+            const TBoard board = MakeGame(PhotoLike(100, 100, 3), 12, 12, 0, 1, 100, &box);
+            QTest::newRow("cells smaller than a cut makes") << SerializeGame(board, TGameProgress { 3, 1 }) << "cells of 8 x 8";
+        }
+    }
+
+    void pictureAsTheGameWritesIt()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const TLoadedGame loaded = ParseSavedGame(bytes);
+        if (reason.isEmpty()) {
+            QVERIFY2(loaded.Ok, qPrintable(loaded.Error));
+            return;
+        }
+        QVERIFY(!loaded.Ok);
+        QVERIFY2(loaded.Error.contains(reason), qPrintable(loaded.Error));
     }
 
     void eachCheckHasItsOwnCase()
@@ -672,10 +803,68 @@ private slots:
         QCOMPARE(int(ReadRegularFile(folder.Path("none"), 99, bytes, why)), int(TReadOutcome::Missing));
     }
 
-    // A start after a resume that never came to an end (the game died while
-    // cutting or laying it out) moves the file aside, its bytes kept,
-    // instead of dying again.
-    void crashedResumeIsNotTriedAgain()
+    // A start after a resume that never came to an end (the game was killed
+    // or died while cutting or laying it out) tries once more: a kill is no
+    // fault of the file's. Only when that try does not come to an end either
+    // does the next start move the file aside, its bytes kept, instead of
+    // dying again. The count lives in the mark beside the file, or in the
+    // note when no mark can be made there; an older game's mark, empty,
+    // counts one.
+    void killedResumeIsTriedOnceMore_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("mark beside the file") << "mark";
+        QTest::newRow("note in the settings") << "note";
+        QTest::newRow("an older game's empty mark") << "old mark";
+    }
+
+    void killedResumeIsTriedOnceMore()
+    {
+        QFETCH(QString, where);
+        TScratchFolder folder;
+        const QString path = folder.Path(QStringLiteral("unfinished-game.dat"));
+        const QByteArray good = ValidBasicGame();
+        QVERIFY(folder.Write(QStringLiteral("unfinished-game.dat"), good));
+        TFaults faults;
+        if (where == "note")
+            faults.Broken << "replace"; // no mark can be written in the folder
+        {
+            TGameKeeper keeper(path, FaultyDisk(faults));
+            QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::Ready));
+            keeper.Resumed();
+        }
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".resuming")));
+        QCOMPARE(faults.Note, QString());
+        if (where == "old mark") {
+            QVERIFY(folder.Write(QStringLiteral("unfinished-game.dat.resuming"), QByteArray()));
+        } else {
+            // Taken over, then killed before the window has the game: no
+            // Resumed().
+            TGameKeeper keeper(path, FaultyDisk(faults));
+            QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::Ready));
+        }
+        QCOMPARE(QFileInfo::exists(path + QStringLiteral(".resuming")), where != "note");
+        QCOMPARE(faults.Note.isEmpty(), where != "note");
+        {
+            // Tried once more, and killed again.
+            TGameKeeper keeper(path, FaultyDisk(faults));
+            const TResumeResult again = keeper.Resume();
+            QVERIFY2(again.Status == TResumeStatus::Ready, qPrintable(again.Game.Error));
+            CompareBoards(ParseSavedGame(good).Board, again.Game.Board);
+        }
+        TGameKeeper keeper(path, FaultyDisk(faults));
+        const TResumeResult result = keeper.Resume();
+        QCOMPARE(int(result.Status), int(TResumeStatus::Bad));
+        QVERIFY2(result.Game.Error.contains("2 resumes"), qPrintable(result.Game.Error));
+        QCOMPARE(ReadAll(result.MovedTo), good);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".resuming")));
+        QCOMPARE(faults.Note, QString());
+        QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::None));
+    }
+
+    // A try that comes to an end, or a save after it, ends the count: a
+    // later kill is tried once more again.
+    void resumeThatCameToAnEndStartsTheCountAgain()
     {
         TScratchFolder folder;
         const QString path = folder.Path(QStringLiteral("unfinished-game.dat"));
@@ -683,30 +872,29 @@ private slots:
         QVERIFY(folder.Write(QStringLiteral("unfinished-game.dat"), good));
         {
             TGameKeeper keeper(path);
+            QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::Ready)); // killed
+        }
+        {
+            TGameKeeper keeper(path);
             QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::Ready));
             keeper.Resumed();
         }
         {
-            // Taken over, then the game runs on without saving yet.
             TGameKeeper keeper(path);
-            QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::Ready));
-            // ... and dies before the window has the game: no Resumed().
+            QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::Ready)); // killed
+        }
+        {
+            TGameKeeper keeper(path);
+            TResumeResult again = keeper.Resume();
+            QCOMPARE(int(again.Status), int(TResumeStatus::Ready));
+            keeper.Save(again.Game.Board, again.Game.Progress);
+        }
+        for (int i = 0; i < 2; ++i) {
+            TGameKeeper keeper(path);
+            QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::Ready)); // killed
         }
         TGameKeeper keeper(path);
-        const TResumeResult result = keeper.Resume();
-        QCOMPARE(int(result.Status), int(TResumeStatus::Bad));
-        QCOMPARE(ReadAll(result.MovedTo), good);
-        QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::None));
-        // A save after a resume ends its mark as well.
-        QVERIFY(folder.Write(QStringLiteral("unfinished-game.dat"), good));
-        {
-            TGameKeeper next(path);
-            TResumeResult again = next.Resume();
-            QCOMPARE(int(again.Status), int(TResumeStatus::Ready));
-            next.Save(again.Game.Board, again.Game.Progress);
-        }
-        TGameKeeper last(path);
-        QCOMPARE(int(last.Resume().Status), int(TResumeStatus::Ready));
+        QCOMPARE(int(keeper.Resume().Status), int(TResumeStatus::Bad));
     }
 
     // A save or a discard the disk refuses: never taken for done, told to

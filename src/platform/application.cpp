@@ -50,6 +50,11 @@ void TApplication::ShowException(const QString& message)
         FErrorSink(message);
         return;
     }
+    if (FUnattended) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(FTitle.isEmpty() ? QStringLiteral("Quiltra") : FTitle), qPrintable(message));
+        std::fflush(stderr);
+        return;
+    }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         std::fprintf(stderr, "%s\n", qPrintable(message));
         return;

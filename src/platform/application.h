@@ -23,6 +23,12 @@ public:
     // function brings the boxes back.
     void SetErrorSink(std::function<void(const QString&)> sink) { FErrorSink = std::move(sink); }
 
+    // In a close that a signal or the session manager started, nobody may
+    // be there to answer a box, and a box would hold the close up: while
+    // unattended, the error box's message goes to the standard error output.
+    void SetUnattended(bool unattended) { FUnattended = unattended; }
+    bool Unattended() const { return FUnattended; }
+
     // Tool-tip ("hint") timing in milliseconds.
     int HintPause() const { return FHintPause; }
     int HintHidePause() const { return FHintHidePause; }
@@ -63,6 +69,7 @@ private:
     int FHintPause = 500;
     int FHintHidePause = 2500;
     bool FStyleInstalled = false;
+    bool FUnattended = false;
     QWidget* FMainForm = nullptr;
 };
 

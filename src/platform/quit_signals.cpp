@@ -1,11 +1,15 @@
 #include "platform/quit_signals.h"
 
+#include "platform/application.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -40,8 +44,10 @@ void CloseStep(QPointer<QWidget> window, std::function<void()> finish, int round
     if (!open)
         open = QApplication::activeModalWidget();
     if (open && round < MaxDialogRounds) {
+        // Through reject(), as Escape goes: a dialog that changed the
+        // settings while open takes its changes back there.
         if (auto* dialog = qobject_cast<QDialog*>(open))
-            dialog->done(QDialog::Rejected);
+            dialog->reject();
         else
             open->close();
         // On once the dialog's own event loop has given back to its command.
@@ -93,4 +99,42 @@ bool RouteQuitSignals(std::function<void(int signal)> onQuit)
 void CloseForQuit(QWidget* window, std::function<void()> finish)
 {
     CloseStep(window, std::move(finish), 0);
+}
+
+void TQuitSequence::Quit(int signal)
+{
+    if (FQuitting) {
+        if (signal == 0)
+            return;
+        std::fprintf(stderr, "Quiltra: a second quit signal; the game ends with what it has kept\n");
+        std::fflush(stderr);
+        if (KeepNow)
+            KeepNow();
+        if (End)
+            End(signal);
+        return;
+    }
+    FQuitting = true;
+    Application->SetUnattended(true);
+    if (BeforeClose)
+        BeforeClose();
+    CloseForQuit(Window ? Window() : nullptr, Finish);
+}
+
+void TQuitSequence::EndBySignal(int signal)
+{
+#ifdef Q_OS_UNIX
+    std::fflush(nullptr);
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signal);
+    ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    ::raise(signal);
+#endif
+    // Where the signal does not end the process (it was not one that does).
+    std::_Exit(128 + signal);
 }

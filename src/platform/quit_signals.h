@@ -23,3 +23,28 @@ bool RouteQuitSignals(std::function<void(int signal)> onQuit);
 // before the next step, so that the command that opened it has returned
 // before the window closes.
 void CloseForQuit(QWidget* window, std::function<void()> finish);
+
+// The game's answer to the quit signals and to the session manager's end of
+// the session. The first quit closes Window() by CloseForQuit, unattended
+// (see TApplication::SetUnattended), then runs Finish. A signal that comes
+// while that close has not come to an end (something holds it up) runs
+// KeepNow, which keeps what the close has not kept yet, and then End, which
+// ends the process as the signal's own default would. The session manager's
+// word (signal 0) never ends the process.
+class TQuitSequence {
+public:
+    std::function<QWidget*()> Window;
+    std::function<void()> BeforeClose;
+    std::function<void()> Finish;
+    std::function<void()> KeepNow;
+    std::function<void(int signal)> End = EndBySignal;
+
+    void Quit(int signal);
+    bool Quitting() const { return FQuitting; }
+
+    // The signal's default action, taken now: the process ends by it.
+    static void EndBySignal(int signal);
+
+private:
+    bool FQuitting = false;
+};

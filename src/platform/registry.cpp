@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include "platform/errors.h"
+#include "platform/file_aside.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,72 @@ bool Unreadable(const QSettings& settings)
     return file.exists() && file.size() > 0 && settings.allKeys().isEmpty();
 }
 
+// Far more than the game ever writes (some sixty values; its longest texts
+// are what an edit box holds, 32,767 characters, a few of them at most)
+// and little enough to be read at once.
+constexpr qint64 MaxSettingsFileSize = 4 * 1024 * 1024;
+constexpr int MaxSettingsLines = 2000;
+
+// Whether a settings file may be the game's own: text of "[section]" and
+// "name=value" lines (and comments), within the bounds above. Anything else
+// (another program's file, random bytes, a file grown without bound) is
+// kept aside rather than parsed: the parser takes any bytes for values and
+// would have them written back, and its time grows with the lines it finds.
+bool LooksLikeOurs(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly) || !QFileInfo(fileName).isFile())
+        return true; // left for the parser, which takes it as missing
+    if (file.size() > MaxSettingsFileSize)
+        return false;
+    const QByteArray bytes = file.read(MaxSettingsFileSize + 1);
+    if (bytes.size() > MaxSettingsFileSize)
+        return false;
+    int lines = 0;
+    // A byte-order mark that an editor may have put first.
+    qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView line = QByteArrayView(bytes).sliced(start, end - start).trimmed();
+        start = end + 1;
+        for (const char c : line)
+            if (uchar(c) < 0x20 && c != '\t' && c != '\r')
+                return false;
+        if (line.isEmpty())
+            continue;
+        if (++lines > MaxSettingsLines)
+            return false;
+        const char first = line.front();
+        if (first == ';' || first == '#')
+            continue;
+        if (first == '[' ? line.back() != ']' : !line.contains('='))
+            return false;
+    }
+    return true;
+}
+
+// The store's file, found without reading it: beside the organisation's own
+// file, which is never there (the native format on Linux and other Unix
+// systems; elsewhere the store is no file of ours to look into).
+QString StoreFileOf(const QString& organisation, const QString& application)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    const QString orgFile = QSettings(QSettings::NativeFormat, QSettings::UserScope, organisation).fileName();
+    const QString suffix = organisation + QLatin1String(".conf");
+    if (!orgFile.endsWith(suffix))
+        return QString();
+    return orgFile.chopped(suffix.size()) + organisation + QLatin1Char('/') + application + QLatin1String(".conf");
+#else
+    Q_UNUSED(organisation);
+    Q_UNUSED(application);
+    return QString();
+#endif
+}
+
 // Every save takes the settings' lock file first and waits for it. A lock
 // left by a process killed while saving goes by itself when it names a
 // process that is gone; one cut short (killed between creating and filling
@@ -84,21 +151,27 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate)
     QString organisation, application;
     if (!SplitKey(key, organisation, application))
         return false;
-    auto settings = std::make_unique<QSettings>(
-        QSettings::NativeFormat, QSettings::UserScope, organisation, application);
+    // A file that is not the game's is not even parsed.
+    const QString storeFile = StoreFileOf(organisation, application);
+    const bool foreign = !storeFile.isEmpty() && !LooksLikeOurs(storeFile);
+    if (foreign && !canCreate)
+        return false;
+    std::unique_ptr<QSettings> settings;
+    if (!foreign)
+        settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organisation, application);
     // A store that cannot be parsed is treated like a key that is not there.
-    const bool unreadable = Unreadable(*settings);
+    const bool unreadable = foreign || Unreadable(*settings);
     const bool exists = !unreadable && (!settings->allKeys().isEmpty() || QFileInfo::exists(settings->fileName()));
     if (!canCreate) {
         if (!exists)
             return false;
     } else {
         if (unreadable) {
-            // Keep the unreadable file aside rather than overwrite it unseen.
-            const QString file = settings->fileName();
+            // Kept aside rather than overwritten unseen, under a name no
+            // earlier such file has.
+            const QString file = foreign ? storeFile : settings->fileName();
             settings.reset();
-            QFile::remove(file + QLatin1String(".bad"));
-            if (!QFile::rename(file, file + QLatin1String(".bad")))
+            if (MoveAside(file).isEmpty())
                 return false;
             settings = std::make_unique<QSettings>(
                 QSettings::NativeFormat, QSettings::UserScope, organisation, application);

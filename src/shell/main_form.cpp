@@ -445,6 +445,17 @@ void TMainForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void TMainForm::KeepForQuit()
+{
+    // Begun, the close has written the game first of all, waiting for it.
+    if (!FFlow.Closed()) {
+        CancelDrag();
+        Application->Guard([this] { FormClose(); });
+    }
+    if (FKeeper)
+        FKeeper->Flush();
+}
+
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Wheel && DrawerScrollBox && watched == DrawerScrollBox->viewport()) {

@@ -261,6 +261,10 @@ public:
     // unfinished game or the settings could not be written; the first call
     // starts watching the keeper and the settings for it.
     void ReportStoreFailures();
+    // A quit that cannot wait for the close (a second quit signal while
+    // something holds the close up): what the close keeps is kept now, as
+    // far as the close has not kept it yet.
+    void KeepForQuit();
 
     TGameFlow& Flow() { return FFlow; }
     const TGameFlow& Flow() const { return FFlow; }

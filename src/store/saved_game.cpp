@@ -1,7 +1,9 @@
 #include "store/saved_game.h"
 
+#include "platform/file_aside.h"
 #include "play/interaction.h"
 #include "puzzle/cutting.h"
+#include "puzzle/grid_rules.h"
 #include "puzzle/rotation.h"
 #include "store/infobank.h"
 
@@ -18,6 +20,8 @@
 #include <cstring>
 #include <exception>
 #include <vector>
+
+#include <zlib.h>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -144,6 +148,91 @@ bool EdgesFitCell(const TPieceInfo& piece, int cols, int rows)
             return false;
     }
     return true;
+}
+
+uint32_t BigEndian32(const char* p)
+{
+    const auto* b = reinterpret_cast<const uint8_t*>(p);
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]);
+}
+
+// Whether the picture's bytes are a PNG as the game writes one: 8-bit RGB,
+// not interlaced, whose pixel data inflates to exactly the rows of the size
+// given and ends there, and nothing after its end. Looked at before a
+// decoder sees them: a decoder takes other formats for a PNG, and inflates
+// whatever follows the rows to its end, which may be hundreds of megabytes
+// of nothing. Here no more than the rows are ever inflated. Empty when it
+// is; else why not.
+QString NotOurPng(const char* png, qsizetype size, uint32_t width, uint32_t height)
+{
+    static const char signature[8] = { '\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n' };
+    if (size < 8 || std::memcmp(png, signature, 8) != 0)
+        return QStringLiteral("picture is not a PNG at all");
+    const QString broken = QStringLiteral("picture's PNG is broken");
+    // One filter byte and three bytes a pixel per row.
+    const uint64_t rows = uint64_t(height) * (1 + 3 * uint64_t(width));
+    z_stream z {};
+    if (inflateInit(&z) != Z_OK)
+        return broken;
+    struct TEnd {
+        z_stream& Z;
+        ~TEnd() { inflateEnd(&Z); }
+    } end { z };
+    std::vector<Bytef> scratch(64 * 1024);
+    uint64_t inflated = 0;
+    bool dataEnded = false;
+    bool goesOn = false;
+    qsizetype at = 8;
+    for (bool first = true;; first = false) {
+        if (size - at < 12)
+            return broken;
+        const uint32_t length = BigEndian32(png + at);
+        const QByteArrayView type(png + at + 4, 4);
+        if (length > uint64_t(size - at - 12))
+            return broken;
+        const char* data = png + at + 8;
+        at += 12 + qsizetype(length);
+        if (first) {
+            if (type != "IHDR" || length != 13 || BigEndian32(data) != width || BigEndian32(data + 4) != height)
+                return QStringLiteral("picture is not a PNG of the size given");
+            // Bit depth 8, colour type 2 (RGB), compression, filter and
+            // interlace methods 0.
+            if (std::memcmp(data + 8, "\x08\x02\x00\x00\x00", 5) != 0)
+                return QStringLiteral("picture is not a PNG of 8-bit RGB rows");
+        } else if (type == "IDAT") {
+            if (dataEnded) {
+                goesOn = goesOn || length > 0;
+                continue;
+            }
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+            z.avail_in = length;
+            for (;;) {
+                z.next_out = scratch.data();
+                z.avail_out = uInt(scratch.size());
+                const int result = inflate(&z, Z_NO_FLUSH);
+                inflated += scratch.size() - z.avail_out;
+                if (inflated > rows)
+                    return QStringLiteral("picture data inflates to more than its rows");
+                if (result == Z_STREAM_END) {
+                    dataEnded = true;
+                    goesOn = z.avail_in > 0;
+                    break;
+                }
+                if (result != Z_OK && result != Z_BUF_ERROR)
+                    return broken;
+                // Room left over: all of this chunk is taken and given out.
+                if (z.avail_out != 0)
+                    break;
+            }
+        } else if (type == "IEND") {
+            break;
+        }
+    }
+    if (!dataEnded || inflated != rows || goesOn)
+        return QStringLiteral("picture data does not end with its rows");
+    if (at != size)
+        return QStringLiteral("picture's PNG is followed by more");
+    return QString();
 }
 
 } // namespace
@@ -307,6 +396,11 @@ TLoadedGame ParseSavedGame(const QByteArray& bytes)
         return Failure(QStringLiteral("picture %1 x %2 was not fitted to the board").arg(width).arg(height));
     if (level < 3 && PresetGrid(int(level), int(width), int(height)) != QSize(int(cols), int(rows)))
         return Failure(QStringLiteral("grid does not match the level and the picture"));
+    // A new game is never cut into cells smaller than these.
+    if (!GridPlayable(QSize(int(width), int(height)), QSize(int(cols), int(rows)), geometry))
+        return Failure(QStringLiteral("cells of %1 x %2 pixels are smaller than a game is cut into")
+                .arg(width / cols)
+                .arg(height / rows));
     const char* png = in.Bytes(qsizetype(pictureSize));
     if (!png)
         return Failure(QStringLiteral("cut short in the picture"));
@@ -356,14 +450,16 @@ TLoadedGame ParseSavedGame(const QByteArray& bytes)
             return Failure(QStringLiteral("neighbours do not fit"));
     }
 
-    // The picture: its stored size is checked before a pixel is decoded.
+    // The picture: its header and the size of its pixel data are checked
+    // before a pixel is decoded.
+    if (const QString why = NotOurPng(png, qsizetype(pictureSize), width, height); !why.isEmpty())
+        return Failure(why);
     QByteArray pngBytes = QByteArray::fromRawData(png, qsizetype(pictureSize));
     QBuffer buffer(&pngBytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "png");
     reader.setAutoTransform(false);
-    if (reader.format() != "png" || reader.size() != QSize(int(width), int(height)))
-        return Failure(QStringLiteral("picture is not a PNG of the size given"));
+    reader.setAutoDetectImageFormat(false); // a PNG, looked at above, and nothing else
     QImage picture;
     if (!reader.read(&picture) || picture.size() != QSize(int(width), int(height)))
         return Failure(QStringLiteral("picture cannot be decoded"));
@@ -542,27 +638,7 @@ TKeeperDisk RealKeeperDisk()
         return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
 #endif
     };
-    disk.Rename = [](const QString& from, const QString& to) {
-#if defined(Q_OS_LINUX)
-        const QByteArray a = QFile::encodeName(from);
-        const QByteArray b = QFile::encodeName(to);
-        if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
-            return true;
-        if (errno != EINVAL && errno != ENOSYS)
-            return false;
-        // A file system without the flag: looked at first, which is as good
-        // as it gets there.
-        struct stat info {};
-        if (::lstat(b.constData(), &info) == 0 || errno != ENOENT)
-            return false;
-        return ::rename(a.constData(), b.constData()) == 0;
-#else
-        // Refuses a name already taken; never copies a file that is not one.
-        if (QFileInfo::exists(to) || QFileInfo(to).isSymLink() || !QFileInfo(from).isFile())
-            return false;
-        return QFile::rename(from, to);
-#endif
-    };
+    disk.Rename = RenameWithoutReplacing;
     disk.ReadNote = [] { return Infobank::ReadSavedGameNote(); };
     disk.WriteNote = [](const QString& note) { return Infobank::WriteSavedGameNote(note); };
     return disk;
@@ -593,6 +669,29 @@ QString Fingerprint(TReadOutcome outcome, const QByteArray& bytes)
 const QString PassNote = QStringLiteral("pass ");
 const QString KeepNote = QStringLiteral("keep ");
 const QString ResumingNote = QStringLiteral("resuming ");
+
+// A resume that did not come to an end may have been cut short by a kill or
+// a power cut, which is no fault of the file's: it is tried once more, and
+// only when that does not come to an end either is the file moved aside.
+constexpr int ResumeAttempts = 2;
+
+// The mark and the note of a resume under way say how many resumes of which
+// file have been begun: "<count> <fingerprint>".
+QString ResumesBegun(int count, const QString& print) { return QString::number(count) + QLatin1Char(' ') + print; }
+
+// The count of such a text about the file of that fingerprint; 0 when it is
+// about another file. An empty mark (left by an older game) counts one.
+int CountOfResumes(const QString& text, const QString& print)
+{
+    if (text.trimmed().isEmpty())
+        return 1;
+    const qsizetype space = text.indexOf(QLatin1Char(' '));
+    if (space <= 0 || text.mid(space + 1) != print)
+        return 0;
+    bool ok = false;
+    const int count = text.left(space).toInt(&ok);
+    return ok && count > 0 ? count : 0;
+}
 
 } // namespace
 
@@ -754,12 +853,7 @@ QString TGameKeeper::MoveAside()
 {
     // Never over a file that is already there: the player's bytes stay, all
     // of them.
-    for (int n = 1; n <= 99; ++n) {
-        const QString name = FFileName + (n == 1 ? QStringLiteral(".bad") : QStringLiteral(".bad-%1").arg(n));
-        if (FDisk.Rename(FFileName, name))
-            return name;
-    }
-    return QString();
+    return ::MoveAside(FFileName, FDisk.Rename);
 }
 
 void TGameKeeper::ClearResumeMark()
@@ -810,17 +904,31 @@ TResumeResult TGameKeeper::Resume()
             FDisk.WriteNote(QString());
         return result;
     }
-    const bool crashed = marked || note == ResumingNote + print;
+    // Resumes of this very file begun and not come to an end.
+    int begun = 0;
+    if (marked) {
+        QByteArray mark;
+        QString markWhy;
+        if (ReadRegularFile(ResumeMark(), 256, mark, markWhy) == TReadOutcome::Read)
+            begun = CountOfResumes(QString::fromLatin1(mark), print);
+    }
+    // Noted when no mark could be made (an older game notes no count).
+    if (note == ResumingNote + print)
+        begun = std::max(begun, 1);
+    else if (note.startsWith(ResumingNote))
+        begun = std::max(begun, CountOfResumes(note.mid(ResumingNote.size()), print));
+    const bool crashed = begun >= ResumeAttempts;
     if (!note.isEmpty() && !crashed)
-        FDisk.WriteNote(QString()); // about a file that has been replaced since
+        FDisk.WriteNote(QString()); // about a file that has been replaced since, or taken up below
 
     if (crashed) {
-        why = QStringLiteral("an earlier resume of it did not come to an end");
+        why = QStringLiteral("%1 resumes of it did not come to an end").arg(begun);
     } else if (outcome == TReadOutcome::Read) {
         // Marked before the work that could bring the game down.
         QString markWhy;
-        const bool markedNow = FDisk.Replace(ResumeMark(), QByteArray(), markWhy)
-            || (FDisk.WriteNote && FDisk.WriteNote(ResumingNote + print));
+        const QString count = ResumesBegun(begun + 1, print);
+        const bool markedNow = FDisk.Replace(ResumeMark(), count.toLatin1(), markWhy)
+            || (FDisk.WriteNote && FDisk.WriteNote(ResumingNote + count));
         {
             std::lock_guard<std::mutex> lock(FLock);
             FResumeMarked = markedNow;

@@ -157,7 +157,8 @@ public:
     // free name ("<file>.bad", "<file>.bad-2", ...) with its bytes as they
     // were, and reported once. A resume is marked as under way until
     // Resumed() or the next save or discard: a start that finds the mark
-    // (the last resume crashed) moves the file aside instead of trying again.
+    // (the last resume was killed or crashed) tries once more, and one that
+    // finds the mark of that second try moves the file aside instead.
     TResumeResult Resume();
     // The resumed game has been taken over by the window.
     void Resumed();

@@ -4,7 +4,9 @@
 # ends the game by itself, and the next start shows the same play area and
 # drawer with the clock at the saved time. Then, with the clock running
 # again and the About box open, SIGHUP does the same, and the saved time has
-# grown.
+# grown. Last, with settings that cannot be written, SIGTERM still ends the
+# game by itself: the failure is told on the standard error output, not in a
+# box that nobody may be there to answer.
 # Usage: quit_signal_e2e.sh path/to/quiltra
 set -euo pipefail
 game=$1
@@ -106,4 +108,13 @@ signal_and_wait HUP
 elapsed2=$(saved_time)
 [ "$elapsed2" -gt "$elapsed" ] || fail "the time saved at SIGHUP did not grow ($elapsed2 after $elapsed)"
 echo "ok: SIGHUP with a dialog open saved the game ($elapsed2 ms)"
-echo "3 passed, 0 failed"
+
+# Settings that cannot be written: their folder lies under a plain file.
+: > "$work/blocker"
+XDG_CONFIG_HOME="$work/blocker/config" start_game
+: > "$work/game.log"
+sleep 1
+signal_and_wait TERM
+grep -q "the settings could not be saved" "$work/game.log" || { cat "$work/game.log"; fail "the failed save was not told on the standard error output"; }
+echo "ok: SIGTERM with settings that cannot be written ended the game and said why"
+echo "4 passed, 0 failed"

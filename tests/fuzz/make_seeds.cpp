@@ -63,8 +63,9 @@ int main(int argc, char* argv[])
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
-    const TBoardGeometry small { 3, 48, 36, 100 };  // fitted to a tiny window
-    const TBoardGeometry scaled { 3, 24, 20, 200 }; // the same at 200 %
+    // Boxes just large enough for cells of the least side a game cuts.
+    const TBoardGeometry small { 3, 80, 60, 100 };  // fitted to a tiny window
+    const TBoardGeometry scaled { 3, 70, 50, 200 }; // a tiny one at 200 %
     const TBoardGeometry classic {};
     struct TSeed {
         const char* Name;
