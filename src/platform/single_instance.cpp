@@ -69,10 +69,10 @@ bool PrivateFolder(const QByteArray& path)
 // The short folder of this user's that holds the sockets whose own folder
 // cannot: made when missing and closed to everyone else, passed over when
 // anyone else may have had a hand in it.
-QString ShortFolder()
+QString ShortFolder(bool make)
 {
     const QByteArray path = "/tmp/quiltra-" + QByteArray::number(::geteuid());
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+    if (make && ::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return {};
     if (!PrivateFolder(path))
         return {};
@@ -165,23 +165,25 @@ TSingleInstance::~TSingleInstance()
     Release();
 }
 
-QStringList TSingleInstance::ServerNamesOf(const QString& folder)
+QStringList TSingleInstance::ServerNamesOf(const QString& folder, bool make)
 {
 #ifdef Q_OS_UNIX
     // In the folder itself when a socket path can be that long and nobody
     // else may write there; else under a short name of the folder's own in
-    // the user's short folder.
+    // the user's short folder, made only for a copy that needs it.
     QStringList names;
     const QString own = QDir(folder).filePath(QLatin1String(SocketName));
-    if (FitsASocket(own) && PrivateFolder(QFile::encodeName(folder)))
+    const bool ownFits = FitsASocket(own) && PrivateFolder(QFile::encodeName(folder));
+    if (ownFits)
         names << own;
-    const QString shortFolder = ShortFolder();
+    const QString shortFolder = ShortFolder(make);
     if (!shortFolder.isEmpty()) {
         const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha256);
         names << shortFolder + QStringLiteral("/") + QString::fromLatin1(hash.toHex().left(16));
     }
     return names;
 #else
+    Q_UNUSED(make);
     // Pipe names are no paths; the server is made reachable by this user only.
     const QByteArray hash = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256);
     return { QStringLiteral("quiltra-") + QString::fromLatin1(hash.toHex().left(16)) };
@@ -331,7 +333,7 @@ TSingleInstance::TAnswer TSingleInstance::AskAt(const QString& serverName, const
 
 bool TSingleInstance::Listen(const QString& folder)
 {
-    for (const QString& name : ServerNamesOf(folder)) {
+    auto listen = [this](const QString& name) {
         auto* server = new QLocalServer(this);
         // The socket of a copy that was killed; the claim is ours now, so
         // its name is too.
@@ -341,9 +343,9 @@ bool TSingleInstance::Listen(const QString& folder)
             listening = server->listen(name);
         }
         if (!listening) {
-            // Too full to take a socket, or no sockets there: the next place.
+            // Too full to take a socket, or no sockets there.
             delete server;
-            continue;
+            return false;
         }
 #ifdef Q_OS_UNIX
         // Reachable by this user only; the folder lets nobody else put
@@ -356,7 +358,12 @@ bool TSingleInstance::Listen(const QString& folder)
         });
         FServers.push_back(server);
         return true;
-    }
+    };
+    // The user's short folder is made only when no place there is will do.
+    for (const bool make : { false, true })
+        for (const QString& name : ServerNamesOf(folder, make))
+            if (listen(name))
+                return true;
     return false;
 }
 

@@ -72,8 +72,9 @@ public:
     QString FailedFolder() const { return FFailedFolder; }
     QString FailReason() const { return FFailReason; }
 
-    // Where the copy holding folder answers, in the order a start tries them.
-    static QStringList ServerNamesOf(const QString& folder);
+    // Where the copy holding folder answers, in the order a start tries them
+    // (the user's short folder made when make is true).
+    static QStringList ServerNamesOf(const QString& folder, bool make = false);
     // Where this copy answers (after Claimed), one per folder.
     QStringList ServerNames() const;
 
