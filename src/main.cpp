@@ -60,15 +60,23 @@ int main(int argc, char* argv[])
 
     // One copy per player: a second start brings the running copy's window
     // up and ends.
-    TSingleInstance instance(InstanceFolder(), InstanceKey());
+    TSingleInstance instance(InstanceFolders());
     switch (instance.Claim(ClaimWaitMs, qgetenv("XDG_ACTIVATION_TOKEN"))) {
     case TClaim::Answered:
         return 0;
     case TClaim::Busy:
         std::fputs(BusyClaimMessage().constData(), stderr);
         return 1;
+    case TClaim::Unavailable: {
+        // Another copy may be writing there: a second one would write its
+        // settings, scores and unfinished game over that copy's.
+        const QString message = UnavailableClaimMessage(instance.FailedFolder(), instance.FailReason());
+        std::fputs((message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+        Application->SetTitle(QStringLiteral("Quiltra"));
+        Application->ShowException(message);
+        return 1;
+    }
     case TClaim::Claimed:
-    case TClaim::Unavailable: // no lock can be made there: the game runs unguarded rather than not at all
         break;
     }
 

@@ -25,9 +25,12 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -412,9 +415,12 @@ private slots:
         const QRect covered = form.PauseCover()->geometry();
         QVERIFY(covered.contains(QRect(form.PlayScrollBox->mapTo(form.centralWidget(), QPoint(0, 0)), form.PlayScrollBox->size())));
         QVERIFY(covered.contains(QRect(form.DrawerScrollBox->mapTo(form.centralWidget(), QPoint(0, 0)), form.DrawerScrollBox->size())));
-        // What the window system says meanwhile changes nothing.
+        // What the window system says meanwhile changes nothing. (Where a
+        // minimize is confirmed, one that comes after all is a pause like any
+        // other, which its restore ends.)
         Now += 60000;
-        form.AppMinimize();
+        if (!confirmed)
+            form.AppMinimize();
         form.AppRestore();
         QVERIFY(!form.ClockTimer->isActive());
         QVERIFY(form.PauseCover()->isVisible());
@@ -469,6 +475,81 @@ private slots:
         }());
         QVERIFY2(saved.Ok, qPrintable(saved.Error));
         QCOMPARE(saved.Progress.Elapsed, 7000u);
+    }
+
+    // The window comes back from a pause exactly as it was: a second start
+    // brings a minimized window up maximized if it was, and the game goes
+    // on without counting the time away; the finished-picture window is off
+    // the screen meanwhile and back after, its switch untouched. The
+    // window's own minimize button (what its decoration asks of the window)
+    // pauses too, also where the window system never says that the window
+    // was minimized, nor that it came back.
+    void pauseComesBackAsItWas_data()
+    {
+        QTest::addColumn<bool>("button");
+        QTest::newRow("Space") << false;
+        QTest::newRow("minimize button") << true;
+    }
+    void pauseComesBackAsItWas()
+    {
+        QFETCH(bool, button);
+        const QString platform = QGuiApplication::platformName();
+        const bool managed = !qEnvironmentVariableIsEmpty("QUILTRA_TEST_WM");
+        if (button && platform == QLatin1String("xcb")
+            && (!managed || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()))
+            QSKIP("no window manager here to minimize the window, or no xdotool to ask it");
+        TMainForm form;
+        TViewForm view(&form);
+        form.AttachViewForm(&view);
+        form.CmSourcePic->SetChecked(true);
+        // As the game starts it.
+        form.setGeometry(form.screen()->availableGeometry());
+        form.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        if (managed)
+            QTRY_VERIFY(form.isMaximized());
+        form.SetBoxBitmap(QImage(400, 300, QImage::Format_RGB32));
+        form.CmResetClick();
+        Now += 5000;
+        form.ClockTimerTimer();
+        if (!button) {
+            form.CmPause->trigger();
+        } else if (platform == QLatin1String("xcb")) {
+            // On X the button is the window manager's, which is asked as
+            // any other program would ask it.
+            QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                         { QStringLiteral("windowminimize"), QString::number(form.winId()) }),
+                0);
+        } else {
+            // What the decoration drawn by Qt does.
+            form.windowHandle()->setWindowState(Qt::WindowMinimized);
+        }
+        QTRY_COMPARE(form.Flow().Phase(), TFlowPhase::Paused);
+        QVERIFY(!form.ClockTimer->isActive());
+        // Minimized where the window system says so, else covered; either
+        // way the guide is off the screen.
+        QTRY_VERIFY(form.Flow().Pause() == TPauseKind::Minimized || form.Flow().Pause() == TPauseKind::Covered);
+        QTRY_VERIFY(!view.isVisible() || !view.windowHandle()->isExposed());
+        QVERIFY(form.CmSourcePic->Checked());
+        Now += 60000;
+        QVERIFY(form.BringToFront());
+        QTRY_VERIFY2(!form.isMinimized() && form.windowHandle()->isExposed(),
+            qPrintable(QStringLiteral("state %1, exposed %2").arg(int(form.windowState())).arg(form.windowHandle()->isExposed())));
+        if (managed) {
+            QTRY_VERIFY(form.isMaximized());
+            QVERIFY(form.frameGeometry().top() >= form.screen()->geometry().top());
+        }
+        if (form.Flow().Pause() == TPauseKind::Covered) {
+            QVERIFY(form.PauseCover() && form.PauseCover()->isVisible());
+            QVERIFY(!view.isVisible() || !view.windowHandle()->isExposed());
+            form.CmPause->trigger();
+        }
+        QTRY_VERIFY(form.ClockTimer->isActive());
+        QCOMPARE(form.Flow().PlayedTime(), 5000u);
+        QTRY_VERIFY(view.isVisible() && view.windowHandle()->isExposed());
+        QVERIFY(form.CmSourcePic->Checked());
     }
 
     // A level, a custom grid and Replay are judged on the board they will be

@@ -86,6 +86,9 @@ void Bring(TGameFlow& flow, TFakeClock& clock, const QString& state)
         return;
     if (state == "covered" || state == "minimizing") {
         flow.PauseKey();
+        // Where a minimize is confirmed, a board is covered when none came.
+        if (state == "covered" && flow.MinimizeConfirmed())
+            flow.MinimizeOverdue();
         return;
     }
     if (state == "minimized") {
@@ -210,11 +213,21 @@ private slots:
                 { "covered", "", true, 2000, 2000 }, { "covered", "", true, 2000, 2000 },
                 { "covered", "", true, 2000, 2000 }, { "covered", "", true, 2000, 2000 },
                 { "covered", "saveWait,stop", true, 2000, 2000 }, { "covered", "saveWait,stop", true, 2000, 2000 } } },
+            { "covered", true, {
+                { "running", "start", false, 2000, 2000 }, { "running", "start", false, 2000, 2000 },
+                { "running", "start", true, 2000, 2000 },
+                { "minimized", "", true, 2000, 2000 }, // minimized after all: back as from any minimize
+                { "covered", "", true, 2000, 2000 },
+                { "covered", "", true, 2000, 2000 }, // off the screen only (another desktop): no minimize
+                { "covered", "", true, 2000, 2000 }, { "covered", "", true, 2000, 2000 },
+                { "covered", "", true, 2000, 2000 }, { "covered", "", true, 2000, 2000 },
+                { "covered", "", true, 2000, 2000 },
+                { "covered", "saveWait,stop", true, 2000, 2000 }, { "covered", "saveWait,stop", true, 2000, 2000 } } },
             { "minimizing", true, {
                 { "minimizing", "", true, 2000, 2000 }, { "minimizing", "", true, 2000, 2000 },
                 { "minimizing", "", true, 2000, 2000 },
                 { "minimizing", "", true, 2000, 2000 }, // our own request echoed, no confirmation
-                { "covered", "", true, 2000, 2000 },    // refused: the board is covered instead
+                { "minimizing", "", true, 2000, 2000 }, // a state change on the way, no answer either
                 { "minimized", "", true, 2000, 2000 },  // gone from the screen: done
                 { "minimizing", "", true, 2000, 2000 }, { "minimizing", "", true, 2000, 2000 },
                 { "covered", "unminimize", true, 2000, 2000 },
@@ -346,6 +359,72 @@ private slots:
         clock.Now += 1000;
         flow.Tick();
         QCOMPARE(flow.Elapsed(), 32500u);
+    }
+
+    // A pause by minimizing, whatever order the window system tells it in:
+    // the events of going away leave the game paused as the away column
+    // says, nothing is counted meanwhile, and the events of coming back
+    // leave it as the back column says. Every minimize that happened is
+    // undone the same way: the clock goes on at the restore.
+    void minimizeInAnyOrder_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QStringList>("going");
+        QTest::addColumn<QString>("away");
+        QTest::addColumn<QStringList>("coming");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("Space: echo, off the screen, restored")
+            << true << QStringList { "space", "minimized", "hidden" } << "minimized"
+            << QStringList { "restored", "exposed" } << "running";
+        QTest::newRow("Space: a state change before the real minimize")
+            << true << QStringList { "space", "minimized", "restored", "minimized", "hidden" } << "minimized"
+            << QStringList { "restored", "exposed" } << "running";
+        QTest::newRow("Space: a state change, then off the screen")
+            << true << QStringList { "space", "minimized", "restored", "hidden" } << "minimized"
+            << QStringList { "restored", "exposed" } << "running";
+        QTest::newRow("Space: minimized after the watch gave up")
+            << true << QStringList { "space", "minimized", "overdue", "restored", "minimized", "hidden" } << "minimized"
+            << QStringList { "restored", "exposed" } << "running";
+        QTest::newRow("Space: back on the screen without a word")
+            << true << QStringList { "space", "minimized", "hidden" } << "minimized"
+            << QStringList { "exposed", "restored" } << "running";
+        QTest::newRow("Space: never minimized")
+            << true << QStringList { "space", "minimized", "restored", "overdue" } << "covered"
+            << QStringList { "restored", "exposed", "activated" } << "covered";
+        QTest::newRow("the minimize button")
+            << true << QStringList { "minimized", "hidden" } << "minimized"
+            << QStringList { "restored", "exposed" } << "running";
+        QTest::newRow("the minimize button, covered")
+            << true << QStringList { "space", "minimized", "overdue", "minimized", "hidden" } << "minimized"
+            << QStringList { "restored" } << "running";
+        QTest::newRow("Wayland: the minimize button and its bounce")
+            << false << QStringList { "minimized", "restored" } << "covered"
+            << QStringList { "restored", "activated" } << "covered";
+    }
+
+    void minimizeInAnyOrder()
+    {
+        QFETCH(bool, confirmed);
+        QFETCH(QStringList, going);
+        QFETCH(QString, away);
+        QFETCH(QStringList, coming);
+        QFETCH(QString, back);
+        TFakeClock clock;
+        TGameFlow flow(clock.Source(), confirmed);
+        Bring(flow, clock, "running");
+        clock.Now += 1000;
+        for (const QString& event : going) {
+            Send(flow, event);
+            clock.Now += 60000;
+        }
+        QCOMPARE(StateOf(flow), away);
+        QCOMPARE(flow.PlayedTime(), 3000u);
+        bool started = false;
+        for (const QString& event : coming)
+            started = Send(flow, event).Has(A::StartTimer) || started;
+        QCOMPARE(StateOf(flow), back);
+        QCOMPARE(started, back == "running");
+        QCOMPARE(flow.PlayedTime(), 3000u);
     }
 
     // The celebration: six exchanges 500 ms apart from the tick that notices

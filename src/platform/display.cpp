@@ -44,6 +44,8 @@ bool PlatformUnexposedMeansHidden(const QString& platformName)
     return !platformName.startsWith(QLatin1String("wayland"));
 }
 
+bool PlatformHidesMinimize(const QString& platformName) { return platformName.startsWith(QLatin1String("wayland")); }
+
 bool PlatformConfirmsMinimize(const QString& platformName)
 {
     static const char* const confirming[] = { "xcb", "windows", "cocoa" };

@@ -44,3 +44,8 @@ bool PlatformUnexposedMeansHidden(const QString& platformName);
 // window is not minimized, and a compositor without a task bar gives it no
 // way back: a pause there keeps the window.
 bool PlatformConfirmsMinimize(const QString& platformName);
+
+// Whether this platform never tells a window that it was minimized, nor that
+// it came back (Wayland): a request to minimize it, the program's own or its
+// decoration's, is all there is to go by.
+bool PlatformHidesMinimize(const QString& platformName);

@@ -5,18 +5,26 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
+#include <QLockFile>
 
 namespace {
 
@@ -32,6 +40,8 @@ constexpr int AnswerWaitMs = 4000;
 constexpr int RequestWaitMs = 10000;
 constexpr int RetryPauseMs = 100;
 
+const char* const SocketName = "quiltra.socket";
+
 // An activation token is printable ASCII without spaces; anything else is
 // not passed on.
 bool PlainToken(const QByteArray& token)
@@ -44,30 +54,52 @@ bool PlainToken(const QByteArray& token)
     return true;
 }
 
-} // namespace
-
-QString InstanceFolder()
-{
 #ifdef Q_OS_UNIX
-    // The runtime folder is private to the user's session; one that is not
-    // (another owner, writable by others) could be squatted, and is passed
-    // over for the data folder.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty()) {
-        const QFileInfo info(runtime);
-        if (info.isAbsolute() && info.isDir() && info.ownerId() == ::geteuid()
-            && !(info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther)))
-            return info.absoluteFilePath();
-    }
-#endif
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// A folder of this user's that nobody else may write into: a socket there
+// cannot be put in the way by anyone else.
+bool PrivateFolder(const QByteArray& path)
+{
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
+        && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-QString InstanceKey()
+// The short folder of this user's that holds the sockets whose own folder
+// cannot: made when missing and closed to everyone else, passed over when
+// anyone else may have had a hand in it.
+QString ShortFolder(bool make)
+{
+    const QByteArray path = "/tmp/quiltra-" + QByteArray::number(::geteuid());
+    if (make && ::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    if (!PrivateFolder(path))
+        return {};
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0 || ((info.st_mode & 0077) != 0 && ::chmod(path.constData(), 0700) != 0))
+        return {};
+    return QFile::decodeName(path);
+}
+
+bool FitsASocket(const QString& path)
+{
+    return size_t(QFile::encodeName(path).size()) < sizeof(sockaddr_un::sun_path);
+}
+#endif
+
+} // namespace
+
+QStringList InstanceFolders()
 {
     const QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
         QCoreApplication::organizationName(), QCoreApplication::applicationName());
-    return settings.fileName() + QLatin1Char('\n') + QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QStringList folders { QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)),
+        QDir::cleanPath(QFileInfo(settings.fileName()).absolutePath()) };
+    // Always taken in the same order, so that two starts never each hold one.
+    folders.sort();
+    folders.removeDuplicates();
+    return folders;
 }
 
 QByteArray BusyClaimMessage()
@@ -77,66 +109,191 @@ QByteArray BusyClaimMessage()
                              "try again in a moment.\n");
 }
 
-TSingleInstance::TSingleInstance(const QString& folder, const QString& key, QObject* parent)
-    : QObject(parent)
+QString UnavailableClaimMessage(const QString& folder, const QString& reason)
 {
-    const QString name = QStringLiteral("quiltra-")
-        + QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
-    FLockName = QDir(folder).filePath(name + QStringLiteral(".lock"));
-#ifdef Q_OS_WIN
-    // Pipe names are no paths; the server is made reachable by this user only.
-    FServerName = name;
-#else
-    FServerName = QDir(folder).filePath(name + QStringLiteral(".socket"));
+    const QString where = QDir::toNativeSeparators(folder);
+    return QStringLiteral("無法鎖定資料夾「%1」（%2），不能確定這位玩家是否已經開著另一份遊戲；"
+                          "為了不覆寫它的存檔與記錄，遊戲不會啟動。\n"
+                          "Quiltra: the folder %1 cannot be locked (%2), so whether another copy of the game runs "
+                          "for this player is unknown; the game does not start, so as not to write over its files.")
+        .arg(where, reason);
+}
+
+struct TSingleInstance::THold {
+    std::unique_ptr<QLockFile> Lock;
+#ifdef Q_OS_UNIX
+    int Fd = -1;
+    ~THold()
+    {
+        if (Fd >= 0)
+            ::close(Fd); // the lock goes with it
+    }
 #endif
-    FLock = std::make_unique<QLockFile>(FLockName);
+};
+
+namespace {
+
+// A lock file that names its process, where nothing can be locked: it needs
+// room for itself, and a killed copy's is taken over once its process is
+// gone.
+TSingleInstance::TLockResult LockByFile(const QString& folder, std::unique_ptr<QLockFile>& lock, QString& reason)
+{
+    lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("quiltra.claim")));
     // Held for the whole run: its age says nothing.
-    FLock->setStaleLockTime(0);
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        return TSingleInstance::TLockResult::Taken;
+    if (lock->error() == QLockFile::LockFailedError)
+        return TSingleInstance::TLockResult::Held;
+    reason = lock->error() == QLockFile::PermissionError ? QStringLiteral("permission denied") : QStringLiteral("cannot write");
+    return TSingleInstance::TLockResult::Failed;
+}
+
+} // namespace
+
+TSingleInstance::TSingleInstance(const QStringList& folders, QObject* parent)
+    : QObject(parent)
+    , FFolders(folders)
+{
+    FFolders.sort();
+    FFolders.removeDuplicates();
 }
 
 TSingleInstance::~TSingleInstance()
 {
     StopAnswering();
-    FLock->unlock();
+    Release();
 }
+
+QStringList TSingleInstance::ServerNamesOf(const QString& folder, bool make)
+{
+#ifdef Q_OS_UNIX
+    // In the folder itself when a socket path can be that long and nobody
+    // else may write there; else under a short name of the folder's own in
+    // the user's short folder, made only for a copy that needs it.
+    QStringList names;
+    const QString own = QDir(folder).filePath(QLatin1String(SocketName));
+    const bool ownFits = FitsASocket(own) && PrivateFolder(QFile::encodeName(folder));
+    if (ownFits)
+        names << own;
+    const QString shortFolder = ShortFolder(make);
+    if (!shortFolder.isEmpty()) {
+        const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha256);
+        names << shortFolder + QStringLiteral("/") + QString::fromLatin1(hash.toHex().left(16));
+    }
+    return names;
+#else
+    Q_UNUSED(make);
+    // Pipe names are no paths; the server is made reachable by this user only.
+    const QByteArray hash = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256);
+    return { QStringLiteral("quiltra-") + QString::fromLatin1(hash.toHex().left(16)) };
+#endif
+}
+
+QStringList TSingleInstance::ServerNames() const
+{
+    QStringList names;
+    for (const QLocalServer* server : FServers)
+        names << server->fullServerName();
+    return names;
+}
+
+TSingleInstance::TLock TSingleInstance::LockFolder(const QString& folder, THold& hold)
+{
+#ifdef Q_OS_UNIX
+    // A folder that is not there and cannot be made (the disk is full) holds
+    // no copy's files and no copy's lock: nothing to guard.
+    if (!QDir().mkpath(folder) && !QFileInfo(folder).isDir())
+        return TLock::Taken;
+    const QByteArray path = QFile::encodeName(folder);
+    hold.Fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (hold.Fd < 0) {
+        FFailReason = ErrorText(errno);
+        return TLock::Failed;
+    }
+    if (::flock(hold.Fd, LOCK_EX | LOCK_NB) == 0)
+        return TLock::Taken;
+    if (errno == EWOULDBLOCK)
+        return TLock::Held;
+    // A file system that locks no folders (NFS): a file in it that is
+    // kept once made.
+    ::close(hold.Fd);
+    const QByteArray file = path + "/quiltra.lock";
+    hold.Fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (hold.Fd < 0) {
+        FFailReason = ErrorText(errno);
+        return TLock::Failed;
+    }
+    if (::flock(hold.Fd, LOCK_EX | LOCK_NB) == 0)
+        return TLock::Taken;
+    if (errno == EWOULDBLOCK)
+        return TLock::Held;
+    // No locks at all there (NFS without its lock service).
+    ::close(hold.Fd);
+    hold.Fd = -1;
+    return LockByFile(folder, hold.Lock, FFailReason);
+#else
+    QDir().mkpath(folder);
+    return LockByFile(folder, hold.Lock, FFailReason);
+#endif
+}
+
+void TSingleInstance::Release() { FHolds.clear(); }
 
 TClaim TSingleInstance::Claim(int waitMs, const QByteArray& token)
 {
-    QDir().mkpath(QFileInfo(FLockName).absolutePath());
     const QDeadlineTimer deadline(qMax(waitMs, 0));
     for (;;) {
-        if (FLock->tryLock(0)) {
+        Release();
+        QString held;
+        for (const QString& folder : FFolders) {
+            auto hold = std::make_unique<THold>();
+            const TLock lock = LockFolder(folder, *hold);
+            if (lock == TLock::Failed) {
+                Release();
+                FFailedFolder = folder;
+                return TClaim::Unavailable;
+            }
+            if (lock == TLock::Held) {
+                held = folder;
+                break;
+            }
+            FHolds.push_back(std::move(hold));
+        }
+        if (held.isEmpty()) {
             // Without a socket the game still runs; later starts then find
             // the claim taken and nobody answering.
-            Listen();
+            FAnswering = true;
+            for (const QString& folder : FFolders)
+                Listen(folder);
             return TClaim::Claimed;
         }
-        if (FLock->error() != QLockFile::LockFailedError)
-            return TClaim::Unavailable;
-        switch (AskHolder(token)) {
-        case TAnswer::Raised:
+        // Nothing is kept while the holder is asked: two starts never wait
+        // for each other.
+        Release();
+        if (AskHolder(held, token) == TAnswer::Raised)
             return TClaim::Answered;
-        case TAnswer::Nobody:
-            // QLockFile has already let go of a lock whose process is gone.
-            // What is left (a lock file cut short, or one naming a number
-            // that another process has since been given) is stale when no
-            // process holds it open: removal fails while one does.
-            if (FLock->removeStaleLockFile())
-                continue;
-            break;
-        case TAnswer::Closing:
-            break;
-        }
         if (deadline.hasExpired())
             return TClaim::Busy;
         QThread::msleep(static_cast<unsigned long>(qMin<qint64>(RetryPauseMs, deadline.remainingTime())));
     }
 }
 
-TSingleInstance::TAnswer TSingleInstance::AskHolder(const QByteArray& token)
+TSingleInstance::TAnswer TSingleInstance::AskHolder(const QString& folder, const QByteArray& token)
+{
+    TAnswer answer = TAnswer::Nobody;
+    for (const QString& name : ServerNamesOf(folder)) {
+        answer = AskAt(name, token);
+        if (answer != TAnswer::Nobody)
+            return answer;
+    }
+    return answer;
+}
+
+TSingleInstance::TAnswer TSingleInstance::AskAt(const QString& serverName, const QByteArray& token)
 {
     QLocalSocket socket;
-    socket.connectToServer(FServerName);
+    socket.connectToServer(serverName);
     if (!socket.waitForConnected(ConnectWaitMs))
         return TAnswer::Nobody;
     QByteArray request("raise");
@@ -174,25 +331,40 @@ TSingleInstance::TAnswer TSingleInstance::AskHolder(const QByteArray& token)
     return TAnswer::Closing;
 }
 
-bool TSingleInstance::Listen()
+bool TSingleInstance::Listen(const QString& folder)
 {
-    FServer = new QLocalServer(this);
-    FServer->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!FServer->listen(FServerName)) {
+    auto listen = [this](const QString& name) {
+        auto* server = new QLocalServer(this);
         // The socket of a copy that was killed; the claim is ours now, so
         // its name is too.
-        QLocalServer::removeServer(FServerName);
-        if (!FServer->listen(FServerName)) {
-            delete FServer;
-            FServer = nullptr;
+        bool listening = server->listen(name);
+        if (!listening) {
+            QLocalServer::removeServer(name);
+            listening = server->listen(name);
+        }
+        if (!listening) {
+            // Too full to take a socket, or no sockets there.
+            delete server;
             return false;
         }
-    }
-    connect(FServer, &QLocalServer::newConnection, this, [this] {
-        while (FServer && FServer->hasPendingConnections())
-            Serve(FServer->nextPendingConnection());
-    });
-    return true;
+#ifdef Q_OS_UNIX
+        // Reachable by this user only; the folder lets nobody else put
+        // another in its place.
+        ::chmod(QFile::encodeName(server->fullServerName()).constData(), 0600);
+#endif
+        connect(server, &QLocalServer::newConnection, this, [this, server] {
+            while (server->hasPendingConnections())
+                Serve(server->nextPendingConnection());
+        });
+        FServers.push_back(server);
+        return true;
+    };
+    // The user's short folder is made only when no place there is will do.
+    for (const bool make : { false, true })
+        for (const QString& name : ServerNamesOf(folder, make))
+            if (listen(name))
+                return true;
+    return false;
 }
 
 void TSingleInstance::Serve(QLocalSocket* socket)
@@ -223,7 +395,7 @@ void TSingleInstance::Serve(QLocalSocket* socket)
             return;
         }
         request->Answered = true;
-        const bool raised = FServer && (!OnRaise || OnRaise(PlainToken(token) ? token : QByteArray()));
+        const bool raised = FAnswering && (!OnRaise || OnRaise(PlainToken(token) ? token : QByteArray()));
         socket->write(raised ? "ok\n" : "no\n");
         socket->disconnectFromServer();
     });
@@ -231,11 +403,13 @@ void TSingleInstance::Serve(QLocalSocket* socket)
 
 void TSingleInstance::StopAnswering()
 {
-    if (!FServer)
+    if (!FAnswering)
         return;
-    // Connections already made are answered "no" (FServer null).
-    QLocalServer* server = FServer;
-    FServer = nullptr;
-    server->close();
-    server->deleteLater();
+    // Connections already made are answered "no".
+    FAnswering = false;
+    for (QLocalServer* server : FServers) {
+        server->close();
+        server->deleteLater();
+    }
+    FServers.clear();
 }

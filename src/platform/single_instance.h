@@ -4,51 +4,51 @@
 // so a start that finds a copy of the same player running asks that copy to
 // come to the front and ends.
 //
-// The claim is a lock file (QLockFile) beside a local socket on which the
-// running copy answers; both live in a folder only the player can enter: the
-// session's runtime folder, else the data folder. A claim left by a copy that
-// was killed is taken over: a lock naming a dead process goes by itself, and
-// one it cannot judge (cut short, or naming a number another process has
-// since been given) goes when no process holds it open any more.
-// Nothing goes over the network.
+// The claim is made on the very folders a copy writes into, the data folder
+// and the settings file's folder: two starts that would write one of them are
+// the same player, whatever else their environment says. Each folder is
+// held by an advisory lock on the folder itself, which needs no free space
+// and goes with the process however it ends, so a copy that was killed
+// leaves nothing that holds up the next start. Beside each lock the copy
+// answers on a local socket: in the folder itself, or, where its path is too
+// long for a socket or the folder cannot take one, in a short folder of the
+// user's own under /tmp. Nothing goes over the network.
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLocalServer;
 class QLocalSocket;
-class QLockFile;
 
-// The folder of a player's claim: $XDG_RUNTIME_DIR when it is a folder of
-// this user's that nobody else may write into, else the game's data folder
-// (beside the unfinished game).
-QString InstanceFolder();
-
-// What names the player's copy: the files it would write (the settings file
-// and the data folder). Two starts that would write the same files are the
-// same player.
-QString InstanceKey();
+// The folders the player's copy writes into: the data folder (the unfinished
+// game) and the folder of the settings file, each once. Two starts that
+// share one of them are the same player.
+QStringList InstanceFolders();
 
 // What a start that found the claim held and unanswered says on standard
 // error: in the game's language and in English, under the game's title.
 QByteArray BusyClaimMessage();
+// What a start says that cannot lock a folder it would write into (it cannot
+// tell whether another copy writes there) and so does not run.
+QString UnavailableClaimMessage(const QString& folder, const QString& reason);
 
 enum class TClaim {
     Claimed,     // this process is the player's copy now
     Answered,    // a running copy was asked to come to the front
     Busy,        // a copy holds the claim but does not answer (it is ending)
-    Unavailable, // the folder cannot hold a claim (no permission, full disk)
+    Unavailable, // a folder cannot be locked: whether a copy runs is unknown
 };
 
 class TSingleInstance : public QObject {
     Q_OBJECT
 public:
-    // folder: where the lock and the socket go; key: what names the copy
-    // (InstanceKey()), hashed into their names.
-    TSingleInstance(const QString& folder, const QString& key, QObject* parent = nullptr);
+    // folders: what the copy writes into (InstanceFolders()).
+    explicit TSingleInstance(const QStringList& folders, QObject* parent = nullptr);
     ~TSingleInstance() override;
 
     // Takes the claim, or, when a live copy holds it, hands that copy the
@@ -68,17 +68,33 @@ public:
     // claim, which goes with this object.
     void StopAnswering();
 
-    QString LockFileName() const { return FLockName; }
-    QString ServerName() const { return FServerName; }
+    // After Unavailable: the folder that could not be locked, and why.
+    QString FailedFolder() const { return FFailedFolder; }
+    QString FailReason() const { return FFailReason; }
+
+    // Where the copy holding folder answers, in the order a start tries them
+    // (the user's short folder made when make is true).
+    static QStringList ServerNamesOf(const QString& folder, bool make = false);
+    // Where this copy answers (after Claimed), one per folder.
+    QStringList ServerNames() const;
+
+    enum class TLockResult { Taken, Held, Failed };
 
 private:
+    using TLock = TLockResult;
     enum class TAnswer { Raised, Closing, Nobody };
-    TAnswer AskHolder(const QByteArray& token);
-    bool Listen();
+    struct THold;
+    TLock LockFolder(const QString& folder, THold& hold);
+    void Release();
+    TAnswer AskHolder(const QString& folder, const QByteArray& token);
+    TAnswer AskAt(const QString& serverName, const QByteArray& token);
+    bool Listen(const QString& folder);
     void Serve(QLocalSocket* socket);
 
-    QString FLockName;
-    QString FServerName;
-    std::unique_ptr<QLockFile> FLock;
-    QLocalServer* FServer = nullptr;
+    QStringList FFolders;
+    std::vector<std::unique_ptr<THold>> FHolds;
+    std::vector<QLocalServer*> FServers;
+    bool FAnswering = false;
+    QString FFailedFolder;
+    QString FFailReason;
 };

@@ -181,8 +181,14 @@ TFlowOutcome TGameFlow::Minimized()
 {
     if (FPhase == TFlowPhase::Waiting)
         return Of({ A::Save });
+    // A minimize that came after the watch gave up on it, or the player's
+    // own of the covered board: away like any other, and back the same way.
+    if (FPhase == TFlowPhase::Paused && FPause == TPauseKind::Covered && FMinimizeConfirmed) {
+        FPause = TPauseKind::Minimized;
+        return {};
+    }
     if (FPhase != TFlowPhase::Running)
-        return {}; // asked for by Space, or nothing counts: nothing changes
+        return {}; // asked for by Space (its echo), or nothing counts: nothing changes
     Count();
     FPhase = TFlowPhase::Paused;
     // Where the window system does not say it took the window away, the
@@ -197,11 +203,11 @@ TFlowOutcome TGameFlow::Restored()
         return {};
     if (FPause == TPauseKind::Minimized)
         return GoOn();
-    if (FPause == TPauseKind::Minimizing) {
-        // The window system would not take it: the board is covered instead.
-        FPause = TPauseKind::Covered;
-        return {};
-    }
+    // While a minimize is under way the window manager may report a state
+    // of the window that is not yet minimized (its maximized state brought
+    // up to date, say) and minimize it right after: no answer either way.
+    // Whether it went is told by its going off the screen, or else by the
+    // watch.
     return {};
 }
 

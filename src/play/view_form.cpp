@@ -74,12 +74,29 @@ void TViewForm::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
+void TViewForm::Withdraw()
+{
+    if (FWithdrawn)
+        return;
+    FWithdrawn = true;
+    hide();
+}
+
+void TViewForm::Return(bool shown)
+{
+    if (!FWithdrawn)
+        return;
+    FWithdrawn = false;
+    if (shown)
+        show();
+}
+
 void TViewForm::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    // A minimized owner hides its tool windows too; that is no choice of the
-    // player's and leaves the switch alone.
-    if (event->spontaneous())
+    // A minimized owner hides its tool windows too, and a pause withdraws
+    // it; neither is a choice of the player's, and the switch stays.
+    if (event->spontaneous() || FWithdrawn)
         return;
     if (FormHide)
         Application->Guard(FormHide);

@@ -22,8 +22,16 @@ public:
     // The guide as shown, in the screen's pixels.
     QImage Picture() const;
 
-    // OnHide: raised however the window was hidden.
+    // OnHide: raised however the window was hidden, but for a withdrawal.
     std::function<void()> FormHide;
+
+    // While the game is paused the guide is off the screen (it would show
+    // the picture the pause hides, and on a desktop that minimizes no tool
+    // window with its owner it would stay there alone); the player's switch
+    // is left alone. Shown again when shown is true.
+    void Withdraw();
+    void Return(bool shown);
+    bool Withdrawn() const { return FWithdrawn; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -34,6 +42,7 @@ private:
     void ShowGuide();
 
     bool FPlaced = false;
+    bool FWithdrawn = false;
     QImage FSource;
     QImage FPicture;
 };

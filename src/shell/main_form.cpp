@@ -399,7 +399,7 @@ void TMainForm::FormShow()
     // After the main window has gone to the screen: a window manager stacks
     // a tool window above its owner only when the owner was there first.
     QTimer::singleShot(0, this, [this] {
-        if (CmSourcePic->Checked() && FViewForm && !FViewForm->isVisible())
+        if (CmSourcePic->Checked() && FViewForm && !FViewForm->isVisible() && !FViewForm->Withdrawn())
             FViewForm->show();
     });
     SetBackground(MainPanel, QColor(0xF0, 0xDB, 0x17)); // 0x17DBF0
@@ -431,8 +431,23 @@ void TMainForm::FormClose()
 void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (QWindow* handle = windowHandle())
+    if (QWindow* handle = windowHandle()) {
         handle->installEventFilter(this);
+        // Wayland tells the window nothing when its decoration's minimize
+        // button takes it away (and would not say when it came back): the
+        // request itself is all there is to go by, so that the clock stops
+        // while nobody can see the game.
+        if (PlatformHidesMinimize(QGuiApplication::platformName()) && !FWatchingState) {
+            FWatchingState = true;
+            connect(handle, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
+                if (state != Qt::WindowMinimized)
+                    return;
+                FMinimizedUnseen = true;
+                CancelDrag();
+                Application->Guard([] { Application->DoMinimize(); });
+            });
+        }
+    }
     if (FFlow.FirstShowing())
         FormShow();
 }
@@ -466,6 +481,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         }
         return QMainWindow::eventFilter(watched, event);
     }
+    // On the screen again: the guide may come back.
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
+        UpdateCover();
     // Unmapped by the window manager (a workspace switch) without being
     // hidden: nothing of the window is on the screen and the pointer grab
     // that would bring the release is gone. Where a window also goes
@@ -498,6 +516,13 @@ void TMainForm::changeEvent(QEvent* event)
         CarryOut(FFlow.Activated());
     if (event->type() != QEvent::WindowStateChange)
         return;
+    // The state the window is to come back in is the last one it had on
+    // the screen: on the way to the minimized state, and on the way back,
+    // the window manager may say it is neither maximized nor minimized
+    // (openbox on a scaled screen does).
+    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    if (!isMinimized() && !(before & Qt::WindowMinimized))
+        FStateBeforeMinimize = windowState() & ~Qt::WindowActive;
     // The flow knows whether this is news: each state is told as it is.
     if (isMinimized()) {
         CancelDrag();
@@ -602,6 +627,10 @@ void TMainForm::CmSourcePicClick()
     CmSourcePic->SetChecked(!CmSourcePic->Checked());
     SourcePicBtn->SetDown(CmSourcePic->Checked());
     if (!FViewForm)
+        return;
+    // Withdrawn for a pause, it comes back with the game if the switch
+    // is on by then.
+    if (FViewForm->Withdrawn())
         return;
     if (CmSourcePic->Checked())
         FViewForm->show();
@@ -746,23 +775,22 @@ void TMainForm::CmAboutClick()
 
 void TMainForm::UpdateCover()
 {
+    // The guide goes with the board while the pause covers it (a minimized
+    // window takes its tool windows with it where the window system says
+    // so), and comes back once the window is on the screen again.
+    if (FViewForm) {
+        if (FFlow.Cover() == TFlowCover::Full)
+            FViewForm->Withdraw();
+        else if (windowHandle() && windowHandle()->isExposed())
+            FViewForm->Return(CmSourcePic->Checked());
+    }
     if (FFlow.Cover() == TFlowCover::None && !FPauseCover)
         return;
     if (!FPauseCover) {
         FPauseCover = new TPauseCover(centralWidget(), ClientSplitter, PlayScrollBox);
         FPauseCover->OnClick = [this] { Application->Guard([this] { CarryOut(FFlow.Press(false)); }); };
     }
-    const bool wasFull = FPauseCover->Kind() == TFlowCover::Full;
     FPauseCover->ShowAs(FFlow.Cover());
-    const bool full = FPauseCover->Kind() == TFlowCover::Full;
-    // The guide hides its picture with the board, and shows it again.
-    if (full && !wasFull && FViewForm) {
-        QImage blank(FViewForm->Picture().size(), QImage::Format_RGB32);
-        blank.fill(FPauseCover->palette().color(QPalette::Window));
-        FViewForm->SetPicture(blank);
-    } else if (wasFull && !full) {
-        UpdateViewImage();
-    }
 }
 
 void TMainForm::AppMinimize() { CarryOut(FFlow.Minimized()); }

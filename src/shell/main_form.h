@@ -135,6 +135,15 @@ public:
     // window system lets no program place its windows. Decided from the
     // platform at creation; the next drag follows a change.
     bool FDragImageInside = false;
+    // The window's state as it was before it was last minimized, to come
+    // back in (the window system may have reported it otherwise meanwhile).
+    Qt::WindowStates FStateBeforeMinimize = Qt::WindowNoState;
+    // Where the window system never says that a window was minimized or
+    // came back (Wayland): minimized at our word or its decoration's, and
+    // not brought back by a second start since (the desktop may have done
+    // it unseen; the window is then only put on the screen anew).
+    bool FMinimizedUnseen = false;
+    bool FWatchingState = false;
 
     // Command handlers.
     void CmResetClick();

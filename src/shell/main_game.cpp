@@ -127,7 +127,7 @@ void TMainForm::CarryOut(const TFlowOutcome& outcome)
         case A::WatchMinimize:
             QTimer::singleShot(FlowMinimizeWait, this, [this] { Application->Guard([this] { CarryOut(FFlow.MinimizeOverdue()); }); });
             break;
-        case A::Unminimize: setWindowState(windowState() & ~Qt::WindowMinimized); break;
+        case A::Unminimize: setWindowState(FStateBeforeMinimize); break;
         case A::PlayWinSound: PlayEffectSync(Infobank::SoundWin); break;
         case A::AskHighScore:
             CarryOut(FFlow.HighScoreAnswered(HighScoreEntry(FFlow.Level(), FFlow.Elapsed() / 1000)));

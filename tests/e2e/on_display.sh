@@ -11,7 +11,9 @@ system=$1
 shift
 work=$(mktemp -d)
 serverpid=
+wmpid=
 cleanup() {
+  [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null && wait "$wmpid" 2>/dev/null
   [ -n "$serverpid" ] && kill "$serverpid" 2>/dev/null && wait "$serverpid" 2>/dev/null
   rm -rf "$work"
 }
@@ -41,6 +43,14 @@ case $system in
       exec 5>&-
       [ -s "$work/display" ] || { cat "$work/server.log"; fail "Xvfb did not start"; }
       export DISPLAY=:$(head -n1 "$work/display")
+      # A window manager when asked for one: minimizing and maximizing then
+      # go through it as on a desktop.
+      if [ -n "${QUILTRA_TEST_WM:-}" ]; then
+        command -v "$QUILTRA_TEST_WM" >/dev/null || { echo "SKIP: $QUILTRA_TEST_WM is not installed"; exit 77; }
+        "$QUILTRA_TEST_WM" >"$work/wm.log" 2>&1 &
+        wmpid=$!
+        for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+      fi
     fi
     ;;
   wayland)

@@ -69,7 +69,7 @@ echo "ok: a second start brought the running copy up and ended"
 kill -9 "$first"
 wait "$first" 2>/dev/null || true
 gamepid=
-ls "$XDG_RUNTIME_DIR"/quiltra-*.lock >/dev/null 2>&1 || fail "the killed copy left no claim behind (nothing tested)"
+[ -S "$XDG_DATA_HOME/Tolvenar/Quiltra/quiltra.socket" ] || fail "the killed copy left no socket behind (nothing tested)"
 start_game
 shown() { [ "$(pixel "$1" 640 400)" != "$blue" ]; }
 await restarted shown || fail "the game is not shown after a start that followed a kill"
@@ -78,4 +78,13 @@ cover
 second_start
 await front2 in_front || fail "the copy started after the kill did not come to the front"
 echo "ok: a claim left by a killed copy was taken over"
-echo "2 passed, 0 failed"
+
+# A start without the runtime folder is the same player: the claim lies in
+# the player's own folders, not in the session's.
+cover
+(unset XDG_RUNTIME_DIR; second_start) || exit 1
+await front3 in_front || fail "a start without a runtime folder did not bring the running copy up"
+stop_cover
+[ -z "$(ls -A "$XDG_RUNTIME_DIR")" ] || fail "the claim left files in the runtime folder: $(ls -A "$XDG_RUNTIME_DIR")"
+echo "ok: a start without a runtime folder found the running copy"
+echo "3 passed, 0 failed"
