@@ -12,6 +12,7 @@
 #include "play/drag_window.h"
 #include "play/drawer_fit.h"
 #include "play/interaction.h"
+#include "puzzle/board_geometry.h"
 #include "puzzle/generate.h"
 #include "puzzle/rotation.h"
 #include "shell/main_form.h"
@@ -186,11 +187,24 @@ class TestTurnAndLift : public QObject {
         const QPoint at = DrawerSlotPlacement(form.FDrawerLayout, 0, probe);
         probe.X = at.x();
         probe.Y = at.y();
-        const QPoint c = BodyCentre(form.Board, probe);
+        const QPoint c = Logical(form, BodyCentre(form.Board, probe));
         form.DrawerPaintBoxMouseDown(Qt::LeftButton, {}, c.x(), c.y());
-        const QPoint onPlay = form.DrawerPaintBox->mapFromGlobal(form.PlayPaintBox->mapToGlobal(QPoint(720, 420)));
+        const QPoint onPlay = form.DrawerPaintBox->mapFromGlobal(form.PlayPaintBox->mapToGlobal(QPoint(560, 330)));
         form.DrawerPaintBoxMouseUp(Qt::LeftButton, {}, onPlay.x(), onPlay.y());
         return probe.HomeIndex;
+    }
+
+    // A board point of a surface as the surface's own logical point.
+    static QPoint Logical(const TMainForm& form, QPoint board)
+    {
+        return LogicalRectCovering(form.Board.FGeometry, QRect(board, QSize(1, 1))).topLeft();
+    }
+
+    // The pointer moved with no button held, as the window system reports
+    // it to the window: only a surface that tracks the mouse hears of it.
+    static void Hover(TMainForm& form, QWidget* surface, QPoint at)
+    {
+        QTest::mouseMove(form.windowHandle(), surface->mapTo(&form, at));
     }
 
     static TDragWindow* ShownDragImage()
@@ -610,7 +624,7 @@ private slots:
         QCOMPARE(before.State, psOnBoard);
         Effects.clear();
 
-        const QPoint c = BodyCentre(board, *ByHome(board, home));
+        const QPoint c = Logical(form, BodyCentre(board, *ByHome(board, home)));
         QTest::mouseClick(form.PlayPaintBox, button, modifiers, c);
         const TPieceInfo& after = *ByHome(board, home);
         if (turn < 0) {
@@ -632,7 +646,7 @@ private slots:
         // The other way round undoes it exactly: with click to lift, where
         // a left click lifts, by three more quarter turns.
         auto click = [&](Qt::MouseButton other) {
-            QTest::mouseClick(form.PlayPaintBox, other, {}, BodyCentre(board, *ByHome(board, home)));
+            QTest::mouseClick(form.PlayPaintBox, other, {}, Logical(form, BodyCentre(board, *ByHome(board, home))));
         };
         if (turn == 1)
             click(Qt::RightButton);
@@ -675,6 +689,9 @@ private slots:
     void wholeBasicGameByClickToLift()
     {
         TMainForm form;
+        // The pause covers the board on every window system, so that the
+        // game goes on at once wherever the test runs.
+        form.Flow().SetMinimizeConfirmed(false);
         StartBasicGame(form);
         form.CmClickToLift->trigger();
         const TBoard& board = form.Board;
@@ -686,7 +703,7 @@ private slots:
             const QPoint slot = DrawerSlotPlacement(form.FDrawerLayout, 0, probe);
             probe.X = slot.x();
             probe.Y = slot.y();
-            const QPoint c = BodyCentre(board, probe);
+            const QPoint c = Logical(form, BodyCentre(board, probe));
             const int home = probe.HomeIndex;
             Effects.clear();
             QTest::mouseClick(form.DrawerPaintBox, Qt::LeftButton, {}, c);
@@ -696,7 +713,7 @@ private slots:
 
             if (played == 6) {
                 // A pause takes the lifted piece back into the drawer.
-                QTest::mouseMove(form.PlayPaintBox, QPoint(500, 300));
+                Hover(form, form.PlayPaintBox, QPoint(400, 250));
                 form.CmPauseClick();
                 QTRY_VERIFY(!form.ClockTimer->isActive());
                 QCOMPARE(ByHome(board, home)->State, psInDrawer);
@@ -708,12 +725,13 @@ private slots:
             }
 
             // Carried over the play area with no button held.
-            QPoint pointer(520, 330);
-            QTest::mouseMove(form.PlayPaintBox, pointer);
+            QPoint pointer(420, 270);
+            Hover(form, form.PlayPaintBox, pointer);
             const TPieceInfo* piece = ByHome(board, home);
             // Lifted from the drawer, it lies in the drawer's coordinates.
             const QPoint inDrawer = form.DrawerPaintBox->mapFromGlobal(form.PlayPaintBox->mapToGlobal(pointer));
-            QCOMPARE(QPoint(piece->X + form.FGrabX, piece->Y + form.FGrabY), inDrawer);
+            QCOMPARE(QPoint(piece->X + form.FGrabX, piece->Y + form.FGrabY),
+                BoardPointAt(board.FGeometry, QPointF(inDrawer)));
             // The clock goes on while it is in the air.
             Now += 9000;
             form.ClockTimerTimer();
@@ -736,9 +754,9 @@ private slots:
             // Home, a little off, with the second click.
             piece = ByHome(board, home);
             const QRect cell = board.HomeCell(home);
-            pointer = cell.topLeft() - QPoint(piece->BodyX, piece->BodyY) + QPoint(form.FGrabX, form.FGrabY)
-                + QPoint(14, -9);
-            QTest::mouseMove(form.PlayPaintBox, pointer);
+            pointer = Logical(form,
+                cell.topLeft() - QPoint(piece->BodyX, piece->BodyY) + QPoint(form.FGrabX, form.FGrabY) + QPoint(14, -9));
+            Hover(form, form.PlayPaintBox, pointer);
             QTest::mouseClick(form.PlayPaintBox, Qt::LeftButton, {}, pointer);
             QCOMPARE(ByHome(board, home)->State, psFixed);
             QVERIFY(!ShownDragImage());
@@ -751,7 +769,9 @@ private slots:
 
         TModalDriver driver([](QWidget* modal) {
             if (auto* name = qobject_cast<TInputNameDlg*>(modal)) {
-                QTest::keyClicks(name->NameEdit, "Lia");
+                // Typed keys into a line edit crash Qt's Wayland plugin in a
+                // headless compositor; the name is set as typing would.
+                name->NameEdit->setText(QStringLiteral("Lia"));
                 QTest::mouseClick(name->OkBtn, Qt::LeftButton);
             } else if (auto* table = qobject_cast<TRecordDlg*>(modal)) {
                 QTest::mouseClick(table->CloseBtn, Qt::LeftButton);
