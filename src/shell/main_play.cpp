@@ -453,10 +453,9 @@ void TMainForm::PlayPaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifier
 void TMainForm::DrawerPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
     const QPoint at = BoardPointOf(DrawerPaintBox, x, y);
-    // In the drawer only a piece in the air turns; Shift with the left
-    // button lifts as the left button alone does.
-    const bool turn = Drag().Lifting() ? TurnsBack(button, shift) : button == Qt::RightButton;
-    if (turn) {
+    // In the drawer only a piece in the air turns; with none, Shift and the
+    // left button lift as the left button alone does.
+    if (Drag().Lifting() && TurnsBack(button, shift)) {
         if (FlowPress(true))
             CarryOut(Drag().TurnPress(TDragSurface::Drawer, at.x(), at.y(), DragGeometry()));
         return;
