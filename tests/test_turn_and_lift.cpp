@@ -589,6 +589,41 @@ private slots:
         QVERIFY(idle.Effects.empty());
     }
 
+    void releaseWherePressedAfterATurnInTheAirIsNoClick_data()
+    {
+        QTest::addColumn<int>("angle"); // the wheel between press and release
+        QTest::addColumn<int>("turns"); // clockwise quarter turns in all
+        QTest::newRow("a notch towards the player") << -120 << 1;
+        QTest::newRow("a notch each way") << 0 << 0;
+        QTest::newRow("no wheel: a click, which turns") << 1 << 1;
+    }
+
+    void releaseWherePressedAfterATurnInTheAirIsNoClick()
+    {
+        QFETCH(int, angle);
+        QFETCH(int, turns);
+        TBench bench;
+        TBoard& board = bench.Board;
+        TDragSession session(board, bench.Hooks());
+        const TLook before(bench.Piece(bench.Loose));
+        const QPoint c = BodyCentre(board, bench.Piece(bench.Loose));
+        bench.Take(session.Press(TDragSurface::Play, true, c.x(), c.y(), bench.Geometry));
+        TDragOutcome out;
+        if (angle == 0) {
+            QVERIFY(session.Wheel(-120, out));
+            QVERIFY(session.Wheel(120, out));
+        } else if (angle != 1) {
+            QVERIFY(session.Wheel(angle, out));
+        }
+        bench.Take(out);
+        bench.Take(session.Release(TDragSurface::Play, true, c.x(), c.y(), bench.Geometry));
+        const TPieceInfo& after = bench.Piece(bench.Loose);
+        QCOMPARE(after.State, psOnBoard);
+        QCOMPARE(after.Turns, (before.Turns + turns) % 4);
+        if (turns == 0)
+            QVERIFY(TLook(after) == before);
+    }
+
     // ---- Through the window ------------------------------------------------
 
     void clicksTurnThroughTheWindow_data()

@@ -57,6 +57,7 @@ void TDragSession::Forget()
     FFromIndex = -1;
     FPieceTotal = 0;
     FTurned = 0;
+    FTurnedInAir = false;
     FWheelRest = 0;
 }
 
@@ -114,6 +115,7 @@ TDragOutcome TDragSession::Press(TDragSurface surface, bool left, int x, int y, 
     FState = TDragState::Missed;
     FDragIndex = -1;
     FTurned = 0;
+    FTurnedInAir = false;
     FWheelRest = 0;
     FPressLifts = FClickToLift;
     const int hit = surface == TDragSurface::Play ? PieceAt(FBoard, x, y)
@@ -182,7 +184,9 @@ TDragOutcome TDragSession::Release(TDragSurface surface, bool left, int x, int y
         FState = TDragState::Lifted;
         return out;
     }
-    return Drop(OnPressed(surface, x, y, geometry), geometry, true);
+    // A piece turned in the air has had its turns: its release where it was
+    // pressed is a drop, not a click that turns it once more.
+    return Drop(OnPressed(surface, x, y, geometry), geometry, !FTurnedInAir);
 }
 
 TDragOutcome TDragSession::Drop(QPoint at, const TDragGeometry& geometry, bool mayTurn)
@@ -330,6 +334,7 @@ TDragOutcome TDragSession::TurnLifted(TTurn way)
     const int times = way == TTurn::Clockwise ? 1 : 3;
     TurnBy(*piece, times);
     FTurned = (FTurned + times) % 4;
+    FTurnedInAir = true;
     // The turn is about the point under the pointer, which keeps it: a
     // clockwise turn takes image pixel (x, y) to (H - 1 - y, x), the other
     // way to (y, W - 1 - x). An image that could not be turned keeps it too.

@@ -154,6 +154,7 @@ private:
     size_t FPieceTotal = 0;
     // Clockwise quarter turns given to the lifted piece, for a cancel to undo.
     int FTurned = 0;
+    bool FTurnedInAir = false; // a release where it was pressed is then no click
     int FWheelRest = 0; // notch parts not yet a turn
     bool FClickToLift = false;
     bool FPressLifts = false; // the press was made with click to lift on
