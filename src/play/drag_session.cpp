@@ -43,7 +43,7 @@ TPieceInfo* TDragSession::Dragged()
 {
     // A board cut anew behind the session's back holds other pieces: the
     // index means nothing there and must not be written through.
-    if (FState != TDragState::Dragging || FBoard.FPieces.size() != FPieceTotal || FDragIndex < 0
+    if (!Lifting() || FBoard.FPieces.size() != FPieceTotal || FDragIndex < 0
         || FDragIndex >= int(FBoard.FPieces.size()))
         return nullptr;
     TPieceInfo& piece = FBoard.FPieces[size_t(FDragIndex)];
@@ -56,6 +56,39 @@ void TDragSession::Forget()
     FDragIndex = -1;
     FFromIndex = -1;
     FPieceTotal = 0;
+    FTurned = 0;
+    FTurnedInAir = false;
+    FWheelRest = 0;
+}
+
+void TDragSession::TurnBy(TPieceInfo& piece, int times)
+{
+    times &= 3;
+    if (times == 0)
+        return;
+    if (FHooks.Busy)
+        FHooks.Busy(true);
+    if (FHooks.TurnPieceBy)
+        FHooks.TurnPieceBy(piece, times);
+    else if (FHooks.TurnPiece)
+        for (int i = 0; i < times; ++i)
+            FHooks.TurnPiece(piece);
+    if (FHooks.Busy)
+        FHooks.Busy(false);
+}
+
+bool TDragSession::FixIfHome(TPieceInfo& piece, TDragOutcome& out)
+{
+    if (!FitsHome(FBoard, piece))
+        return false;
+    if (FHooks.Busy)
+        FHooks.Busy(true);
+    out.Effects.push_back(TDragEffect::Fixed);
+    FixPiece(FBoard, piece);
+    if (FHooks.Busy)
+        FHooks.Busy(false);
+    out.UpdateProgress = true;
+    return true;
 }
 
 TDragOutcome TDragSession::Press(TDragSurface surface, bool left, int x, int y, const TDragGeometry& geometry)
@@ -63,6 +96,15 @@ TDragOutcome TDragSession::Press(TDragSurface surface, bool left, int x, int y, 
     TDragOutcome out;
     if (!left)
         return out;
+    if (FState == TDragState::Lifted) {
+        // The click that drops what a click lifted, wherever it falls; its
+        // release is then the click's own and does nothing more.
+        out = Drop(OnPressed(surface, x, y, geometry), geometry, false);
+        FState = TDragState::Missed;
+        FSurface = surface;
+        FPress = QPoint(x, y);
+        return out;
+    }
     // The release of the drag before this press never came (it went to
     // another window): that drag ends here as if it had never begun.
     if (FState != TDragState::Idle)
@@ -72,6 +114,10 @@ TDragOutcome TDragSession::Press(TDragSurface surface, bool left, int x, int y, 
     FPress = QPoint(x, y);
     FState = TDragState::Missed;
     FDragIndex = -1;
+    FTurned = 0;
+    FTurnedInAir = false;
+    FWheelRest = 0;
+    FPressLifts = FClickToLift;
     const int hit = surface == TDragSurface::Play ? PieceAt(FBoard, x, y)
                                                   : DrawerPieceAt(FBoard, geometry.Drawer, x, y);
     if (hit < 0) {
@@ -128,9 +174,24 @@ TDragOutcome TDragSession::Move(TDragSurface surface, int x, int y, const TDragG
 TDragOutcome TDragSession::Release(TDragSurface surface, bool left, int x, int y, const TDragGeometry& geometry)
 {
     TDragOutcome out;
-    if (!left || FState == TDragState::Idle)
+    // A lifted piece waits for its click: the release of a press that turned
+    // it, or of another button, leaves it in the air.
+    if (!left || FState == TDragState::Idle || FState == TDragState::Lifted)
         return out;
-    const QPoint at = OnPressed(surface, x, y, geometry);
+    if (FState == TDragState::Dragging && FPressLifts && Dragged()) {
+        // The click lifted the piece: it stays in the air, under the pointer.
+        out = Move(surface, x, y, geometry);
+        FState = TDragState::Lifted;
+        return out;
+    }
+    // A piece turned in the air has had its turns: its release where it was
+    // pressed is a drop, not a click that turns it once more.
+    return Drop(OnPressed(surface, x, y, geometry), geometry, !FTurnedInAir);
+}
+
+TDragOutcome TDragSession::Drop(QPoint at, const TDragGeometry& geometry, bool mayTurn)
+{
+    TDragOutcome out;
     const bool dragging = Dragged() != nullptr;
     const int index = FDragIndex;
     // Idle before anything is carried out: a cancel coming from inside the
@@ -141,7 +202,7 @@ TDragOutcome TDragSession::Release(TDragSurface surface, bool left, int x, int y
         Forget();
         return out;
     }
-    TDragOutcome rest = FSurface == TDragSurface::Play ? ReleaseOnPlay(at, false, geometry, index)
+    TDragOutcome rest = FSurface == TDragSurface::Play ? ReleaseOnPlay(at, false, geometry, index, mayTurn)
                                                        : ReleaseFromDrawer(at, geometry, index);
     out.Append(rest);
     Forget();
@@ -159,7 +220,7 @@ TDragOutcome TDragSession::ReleaseFromDrawer(QPoint at, const TDragGeometry& geo
         piece.State = psOnBoard;
         piece.X += geometry.DrawerOrigin.x() - geometry.PlayOrigin.x();
         piece.Y += geometry.DrawerOrigin.y() - geometry.PlayOrigin.y();
-        return ReleaseOnPlay(QPoint(piece.X, piece.Y) + FGrab, true, geometry, index);
+        return ReleaseOnPlay(QPoint(piece.X, piece.Y) + FGrab, true, geometry, index, false);
     }
     out.Effects.push_back(TDragEffect::Error);
     piece.State = psInDrawer;
@@ -168,7 +229,7 @@ TDragOutcome TDragSession::ReleaseFromDrawer(QPoint at, const TDragGeometry& geo
     return out;
 }
 
-TDragOutcome TDragSession::ReleaseOnPlay(QPoint at, bool fromDrawer, const TDragGeometry& geometry, int index)
+TDragOutcome TDragSession::ReleaseOnPlay(QPoint at, bool fromDrawer, const TDragGeometry& geometry, int index, bool mayTurn)
 {
     TDragOutcome out;
     out.Effects.push_back(TDragEffect::Release);
@@ -190,27 +251,15 @@ TDragOutcome TDragSession::ReleaseOnPlay(QPoint at, bool fromDrawer, const TDrag
     piece.Y = placed.y();
 
     const int turnsBefore = piece.Turns;
-    const bool click = !fromDrawer && IsClick(placed + FGrab, FPress, ClickToleranceOf(FBoard));
+    const bool click = mayTurn && !fromDrawer && IsClick(placed + FGrab, FPress, ClickToleranceOf(FBoard));
     if (click) {
         out.Effects.push_back(TDragEffect::Rotate);
-        if (FHooks.Busy)
-            FHooks.Busy(true);
-        if (FHooks.TurnPiece)
-            FHooks.TurnPiece(piece);
-        if (FHooks.Busy)
-            FHooks.Busy(false);
+        TurnBy(piece, 1);
     }
     // A turn that leaves the piece upright over its home fixes it as a drop
     // there would; the player need not pick it up once more.
-    if ((!click || piece.Turns != turnsBefore) && FitsHome(FBoard, piece)) {
-        if (FHooks.Busy)
-            FHooks.Busy(true);
-        out.Effects.push_back(TDragEffect::Fixed);
-        FixPiece(FBoard, piece);
-        if (FHooks.Busy)
-            FHooks.Busy(false);
-        out.UpdateProgress = true;
-    }
+    if (!click || piece.Turns != turnsBefore)
+        FixIfHome(piece, out);
 
     if (piece.State == psDragging)
         piece.State = psOnBoard;
@@ -225,6 +274,9 @@ TDragOutcome TDragSession::Cancel()
         return out;
     out.HideImage = true;
     if (TPieceInfo* piece = Dragged()) {
+        // The turns it took in the air are taken back first: a turn the
+        // other way round is the exact inverse, pixels and all.
+        TurnBy(*piece, 4 - FTurned);
         piece->State = FFromState;
         piece->X = FFromPlace.x();
         piece->Y = FFromPlace.y();
@@ -244,4 +296,79 @@ TDragOutcome TDragSession::Cancel()
     }
     Forget();
     return out;
+}
+
+TDragOutcome TDragSession::TurnPress(TDragSurface surface, int x, int y, const TDragGeometry& geometry)
+{
+    Q_UNUSED(geometry);
+    if (Lifting())
+        return TurnLifted(TTurn::Anticlockwise);
+    TDragOutcome out;
+    // Only the loose pieces turn; a drawer piece turns once it is lifted.
+    if (surface != TDragSurface::Play)
+        return out;
+    const int hit = PieceAt(FBoard, x, y);
+    if (hit < 0)
+        return out;
+    // On top, as a left click's press puts it.
+    const int index = FBoard.PopupBlock(hit);
+    TPieceInfo& piece = FBoard.FPieces[size_t(index)];
+    out.InvalidateRects.push_back(ImageRect(piece));
+    out.Effects.push_back(TDragEffect::Rotate);
+    // Three clockwise quarter turns about the body's top-left corner undo
+    // one exactly, as the left click's turn keeps that corner too.
+    TurnBy(piece, 3);
+    FixIfHome(piece, out);
+    out.InvalidateRects.push_back(ImageRect(piece));
+    return out;
+}
+
+TDragOutcome TDragSession::TurnLifted(TTurn way)
+{
+    TDragOutcome out;
+    TPieceInfo* piece = Dragged();
+    if (!piece)
+        return out;
+    const QSize before = piece->Image.size();
+    const QPoint pointer = QPoint(piece->X, piece->Y) + FGrab;
+    const int times = way == TTurn::Clockwise ? 1 : 3;
+    TurnBy(*piece, times);
+    FTurned = (FTurned + times) % 4;
+    FTurnedInAir = true;
+    // The turn is about the point under the pointer, which keeps it: a
+    // clockwise turn takes image pixel (x, y) to (H - 1 - y, x), the other
+    // way to (y, W - 1 - x). An image that could not be turned keeps it too.
+    if (piece->Image.size() == before.transposed())
+        FGrab = way == TTurn::Clockwise ? QPoint(before.height() - 1 - FGrab.y(), FGrab.x())
+                                        : QPoint(FGrab.y(), before.width() - 1 - FGrab.x());
+    piece->X = pointer.x() - FGrab.x();
+    piece->Y = pointer.y() - FGrab.y();
+    out.Effects.push_back(TDragEffect::Rotate);
+    out.ShowImage = true;
+    out.NewImage = true;
+    out.ImagePiece = FDragIndex;
+    out.ImageSurface = FSurface;
+    out.ImageAt = QPoint(piece->X, piece->Y);
+    return out;
+}
+
+bool TDragSession::Wheel(int angleDelta, TDragOutcome& out)
+{
+    if (!Dragged()) {
+        FWheelRest = 0;
+        return false;
+    }
+    // A turn of the wheel the other way starts afresh.
+    if ((FWheelRest > 0 && angleDelta < 0) || (FWheelRest < 0 && angleDelta > 0))
+        FWheelRest = 0;
+    FWheelRest += angleDelta;
+    while (FWheelRest >= 120) {
+        FWheelRest -= 120;
+        out.Append(TurnLifted(TTurn::Anticlockwise));
+    }
+    while (FWheelRest <= -120) {
+        FWheelRest += 120;
+        out.Append(TurnLifted(TTurn::Clockwise));
+    }
+    return true;
 }

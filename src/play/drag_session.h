@@ -1,6 +1,8 @@
 #pragma once
 // One drag of a piece, from the left press on the play area or in the drawer
-// to its left release, apart from any window. The session keeps the drag's
+// to its left release, apart from any window. With click to lift on, a click
+// lifts the piece, it follows the pointer with no button held, and the next
+// click drops it by the same rules as a release. The session keeps the drag's
 // state and changes the board; what the screen and the speaker must do about
 // it comes back as a TDragOutcome for the window to carry out.
 //
@@ -20,9 +22,14 @@
 // The two surfaces a drag may start on.
 enum class TDragSurface { Play, Drawer };
 
-// Idle: no left button held. Missed: a left press that hit no piece, waiting
-// for its release. Dragging: a piece is lifted and follows the pointer.
-enum class TDragState { Idle, Missed, Dragging };
+// Idle: no left button held. Missed: a left press that hit no piece (or
+// dropped a lifted one), waiting for its release. Dragging: a piece is lifted
+// and follows the pointer with the button held. Lifted: a piece lifted by a
+// click follows the pointer with no button held, until the next click.
+enum class TDragState { Idle, Missed, Dragging, Lifted };
+
+// A quarter turn's way round, as the player looks at the board.
+enum class TTurn { Clockwise, Anticlockwise };
 
 enum class TDragEffect { Press, Release, Fixed, Error, Rotate };
 
@@ -64,10 +71,12 @@ struct TDragOutcome {
     void Append(const TDragOutcome& later);
 };
 
-// What the session needs done that is not its own: the quarter turn of a
-// piece, and the hourglass around turning and fixing. Either may be empty.
+// What the session needs done that is not its own: the quarter turns of a
+// piece, clockwise, and the hourglass around turning and fixing. Any may be
+// empty; without TurnPieceBy, TurnPiece is called that many times.
 struct TDragHooks {
     std::function<void(TPieceInfo&)> TurnPiece;
+    std::function<void(TPieceInfo&, int)> TurnPieceBy; // 1..3 quarter turns
     std::function<void(bool)> Busy;
 };
 
@@ -86,10 +95,31 @@ public:
     // where it was picked up, with its turns, and nothing is played.
     TDragOutcome Cancel();
 
+    // The press that turns anticlockwise (the right button, or the left with
+    // Shift): the lifted piece if there is one, else the loose piece under
+    // (x, y) of the play area. Never lifts nor drops; a piece it leaves
+    // upright over its home is fixed as a drop there would.
+    TDragOutcome TurnPress(TDragSurface surface, int x, int y, const TDragGeometry& geometry);
+    // A quarter turn of the lifted piece about the point under the pointer.
+    TDragOutcome TurnLifted(TTurn way);
+    // A wheel turn (120 to a notch; a touchpad sends less) while a piece is
+    // lifted: a notch towards the player turns it clockwise, one away from
+    // the player anticlockwise. False when nothing is lifted and the wheel
+    // is the surface's to scroll.
+    bool Wheel(int angleDelta, TDragOutcome& out);
+
+    // Click to lift: a left click lifts a piece and the next one drops it;
+    // a click no longer turns. Applies from the next press; a lifted piece
+    // stays lifted until its drop.
+    void SetClickToLift(bool on) { FClickToLift = on; }
+    bool ClickToLift() const { return FClickToLift; }
+
     TDragState State() const { return FState; }
     bool Tracking() const { return FState != TDragState::Idle; }
+    // A piece is in the air, by a drag or by a click.
+    bool Lifting() const { return FState == TDragState::Dragging || FState == TDragState::Lifted; }
     TDragSurface Surface() const { return FSurface; }
-    int DragIndex() const { return FState == TDragState::Dragging ? FDragIndex : -1; }
+    int DragIndex() const { return Lifting() ? FDragIndex : -1; }
     QPoint PressPoint() const { return FPress; }
     QPoint Grab() const { return FGrab; }
 
@@ -98,8 +128,15 @@ private:
     QPoint OnPressed(TDragSurface from, int x, int y, const TDragGeometry& geometry) const;
     // The drag's piece, or null when the board no longer holds it.
     TPieceInfo* Dragged();
-    TDragOutcome ReleaseOnPlay(QPoint at, bool fromDrawer, const TDragGeometry& geometry, int index);
+    // The drop at (x, y) of the pressed surface: the rules of a release. A
+    // click turns the piece only when mayTurn.
+    TDragOutcome Drop(QPoint at, const TDragGeometry& geometry, bool mayTurn);
+    TDragOutcome ReleaseOnPlay(QPoint at, bool fromDrawer, const TDragGeometry& geometry, int index, bool mayTurn);
     TDragOutcome ReleaseFromDrawer(QPoint at, const TDragGeometry& geometry, int index);
+    // Quarter turns clockwise (1..3) through the hooks.
+    void TurnBy(TPieceInfo& piece, int times);
+    // A piece that lies upright over its home is fixed there.
+    bool FixIfHome(TPieceInfo& piece, TDragOutcome& out);
     void Forget();
 
     TBoard& FBoard;
@@ -115,4 +152,10 @@ private:
     TPieceState FFromState = psOnBoard;
     QPoint FFromPlace;
     size_t FPieceTotal = 0;
+    // Clockwise quarter turns given to the lifted piece, for a cancel to undo.
+    int FTurned = 0;
+    bool FTurnedInAir = false; // a release where it was pressed is then no click
+    int FWheelRest = 0; // notch parts not yet a turn
+    bool FClickToLift = false;
+    bool FPressLifts = false; // the press was made with click to lift on
 };

@@ -35,6 +35,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QFrame>
 #include <QApplication>
@@ -214,6 +215,9 @@ void TMainForm::CreateMenus()
     CmEdgeFirst = item(QStringLiteral("邊緣圖片排前面(&E)"), cmdEdgeFirst, &TMainForm::CmEdgeFirstClick);
     CmEdgeFirst->SetChecked(false);
     Option1->addAction(CmEdgeFirst);
+    CmClickToLift = item(QStringLiteral("點一下拿起圖片(&L)"), cmdClickToLift, &TMainForm::CmClickToLiftClick);
+    CmClickToLift->SetChecked(false);
+    Option1->addAction(CmClickToLift);
     N5 = Option1->addSeparator();
     CmSetup = item(QStringLiteral("偏好設定(&S)..."), cmdSetup, &TMainForm::CmSetupClick);
     Option1->addAction(CmSetup);
@@ -305,6 +309,7 @@ void TMainForm::CreateClientArea()
     DrawerScrollBox->setWidget(DrawerPaintBox);
     SetBackground(DrawerScrollBox->viewport(), palette().color(QPalette::Button));
     DrawerScrollBox->viewport()->installEventFilter(this);
+    PlayScrollBox->viewport()->installEventFilter(this);
 
     // The drawer keeps its width when the window is resized; the play area
     // takes the rest.
@@ -366,6 +371,7 @@ void TMainForm::FormCreate()
     CmSourcePic->SetChecked(Infobank::ShowSourcePicture);
     SourcePicBtn->SetDown(Infobank::ShowSourcePicture);
     CmEdgeFirst->SetChecked(Infobank::DrawerEdgeFirst);
+    ApplyClickToLift();
     // The drawer as wide as the player left it; the play area takes the rest.
     if (Infobank::DrawerWidth > 0)
         ClientSplitter->setSizes({ 800, Infobank::DrawerWidth });
@@ -473,6 +479,14 @@ void TMainForm::KeepForQuit()
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Wheel && PlayScrollBox && DrawerScrollBox
+        && (watched == PlayScrollBox->viewport() || watched == DrawerScrollBox->viewport())) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (LiftedPieceWheel(wheel->angleDelta().x(), wheel->angleDelta().y())) {
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::Wheel && DrawerScrollBox && watched == DrawerScrollBox->viewport()) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         if (DrawerScrollBoxWheel(wheel->angleDelta().x(), wheel->angleDelta().y(), wheel->modifiers())) {
@@ -504,6 +518,17 @@ void TMainForm::hideEvent(QHideEvent* event)
     // release any more: its drag ends here.
     CancelDrag();
     QMainWindow::hideEvent(event);
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event)
+{
+    // Escape puts a lifted piece back where it came from.
+    if (event->key() == Qt::Key_Escape && FDrag && FDrag->Tracking()) {
+        CancelDrag();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void TMainForm::changeEvent(QEvent* event)
@@ -759,6 +784,13 @@ void TMainForm::CmEdgeFirstClick()
     CmEdgeFirst->SetChecked(Infobank::DrawerEdgeFirst);
     LayoutDrawer();
     DrawerPaintBox->update();
+}
+
+void TMainForm::CmClickToLiftClick()
+{
+    CancelDrag();
+    Infobank::ClickToLift = !Infobank::ClickToLift;
+    ApplyClickToLift();
 }
 
 void TMainForm::CmAboutClick()

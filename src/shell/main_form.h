@@ -51,6 +51,7 @@ enum TCommandId : int {
     cmdSetup,
     cmdAbout,
     cmdEdgeFirst,
+    cmdClickToLift,
 };
 
 class TMainForm : public QMainWindow {
@@ -84,6 +85,7 @@ public:
     TMenuItem* CmAbout = nullptr;
     // Beside the classic menu: the drawer shows the edge pieces first.
     TMenuItem* CmEdgeFirst = nullptr;
+    TMenuItem* CmClickToLift = nullptr;
     QFrame* MainPanel = nullptr;
     TSpeedButton* ResetBtn = nullptr;
     TSpeedButton* NewBtn = nullptr;
@@ -161,6 +163,7 @@ public:
     void CmSetupClick();
     void CmAboutClick();
     void CmEdgeFirstClick();
+    void CmClickToLiftClick();
     void BackMusicNotify();
     void ClockTimerTimer();
     void AppMinimize();
@@ -225,6 +228,12 @@ public:
     void DrawerPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void DrawerPaintBoxMouseMove(Qt::KeyboardModifiers shift, int x, int y);
     void DrawerPaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    // A wheel turn over the play area or the drawer while a piece is in the
+    // air turns the piece; false when nothing is lifted.
+    bool LiftedPieceWheel(int angleX, int angleY);
+    // The click-to-lift setting carried into its menu check, the drag and
+    // the surfaces, which then report the pointer with no button held.
+    void ApplyClickToLift();
     // Ends an open drag without its release: the piece goes back where it
     // was picked up, the drag image goes, nothing is played. Anything that
     // takes the mouse or the board away from a drag calls this first.
@@ -292,6 +301,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;

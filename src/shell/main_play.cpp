@@ -1,6 +1,8 @@
 // The main window's picture, play area and drawer operations.
 
 #include "pictures/fitting.h"
+#include "platform/accessibility.h"
+#include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/gauge.h"
 #include "play/drag_session.h"
@@ -9,6 +11,7 @@
 #include "play/interaction.h"
 #include "play/rendering.h"
 #include "play/view_form.h"
+#include "puzzle/rotation.h"
 #include "shell/main_form.h"
 #include "store/infobank.h"
 
@@ -294,6 +297,10 @@ TDragSession& TMainForm::Drag()
     if (!FDrag) {
         TDragHooks hooks;
         hooks.TurnPiece = [this](TPieceInfo& piece) { TurnPiece(piece); };
+        hooks.TurnPieceBy = [this](TPieceInfo& piece, int times) {
+            ::TurnPieceBy(piece, times, Board.FPieceWidth, Board.FPieceHeight,
+                [](const std::exception& e) { Application->ShowException(e); });
+        };
         hooks.Busy = [](bool busy) {
             if (busy)
                 QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -301,6 +308,7 @@ TDragSession& TMainForm::Drag()
                 QApplication::restoreOverrideCursor();
         };
         FDrag = std::make_unique<TDragSession>(Board, std::move(hooks));
+        FDrag->SetClickToLift(Infobank::ClickToLift);
     }
     return *FDrag;
 }
@@ -403,16 +411,35 @@ bool TMainForm::FlowPress(bool onPiece)
     return outcome.PassOn;
 }
 
-void TMainForm::PlayPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
+namespace {
+
+// The press that turns a piece the other way: the right button, or the left
+// with Shift.
+bool TurnsBack(Qt::MouseButton button, Qt::KeyboardModifiers shift)
+{
+    return button == Qt::RightButton || (button == Qt::LeftButton && (shift & Qt::ShiftModifier));
+}
+
+} // namespace
+
+void TMainForm::PlayPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
     const QPoint at = BoardPointOf(PlayPaintBox, x, y);
-    if (button == Qt::LeftButton && !FlowPress(PieceAt(at.x(), at.y()) >= 0))
+    const bool turn = TurnsBack(button, shift);
+    if ((button == Qt::LeftButton || turn) && !FlowPress(PieceAt(at.x(), at.y()) >= 0 || Drag().Lifting()))
         return;
+    if (turn) {
+        CarryOut(Drag().TurnPress(TDragSurface::Play, at.x(), at.y(), DragGeometry()));
+        return;
+    }
     CarryOut(Drag().Press(TDragSurface::Play, button == Qt::LeftButton, at.x(), at.y(), DragGeometry()));
 }
 
 void TMainForm::PlayPaintBoxMouseMove(Qt::KeyboardModifiers, int x, int y)
 {
+    // With click to lift the surfaces report every move of the pointer.
+    if (!FDrag || !FDrag->Tracking())
+        return;
     const QPoint at = BoardPointOf(PlayPaintBox, x, y);
     CarryOut(Drag().Move(TDragSurface::Play, at.x(), at.y(), DragGeometry()));
 }
@@ -423,16 +450,25 @@ void TMainForm::PlayPaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifier
     CarryOut(Drag().Release(TDragSurface::Play, button == Qt::LeftButton, at.x(), at.y(), DragGeometry()));
 }
 
-void TMainForm::DrawerPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
+void TMainForm::DrawerPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
     const QPoint at = BoardPointOf(DrawerPaintBox, x, y);
-    if (button == Qt::LeftButton && !FlowPress(DrawerPieceAt(at.x(), at.y()) >= 0))
+    // In the drawer only a piece in the air turns; with none, Shift and the
+    // left button lift as the left button alone does.
+    if (Drag().Lifting() && TurnsBack(button, shift)) {
+        if (FlowPress(true))
+            CarryOut(Drag().TurnPress(TDragSurface::Drawer, at.x(), at.y(), DragGeometry()));
+        return;
+    }
+    if (button == Qt::LeftButton && !FlowPress(Drag().Lifting() || DrawerPieceAt(at.x(), at.y()) >= 0))
         return;
     CarryOut(Drag().Press(TDragSurface::Drawer, button == Qt::LeftButton, at.x(), at.y(), DragGeometry()));
 }
 
 void TMainForm::DrawerPaintBoxMouseMove(Qt::KeyboardModifiers, int x, int y)
 {
+    if (!FDrag || !FDrag->Tracking())
+        return;
     const QPoint at = BoardPointOf(DrawerPaintBox, x, y);
     CarryOut(Drag().Move(TDragSurface::Drawer, at.x(), at.y(), DragGeometry()));
 }
@@ -441,4 +477,28 @@ void TMainForm::DrawerPaintBoxMouseUp(Qt::MouseButton button, Qt::KeyboardModifi
 {
     const QPoint at = BoardPointOf(DrawerPaintBox, x, y);
     CarryOut(Drag().Release(TDragSurface::Drawer, button == Qt::LeftButton, at.x(), at.y(), DragGeometry()));
+}
+
+bool TMainForm::LiftedPieceWheel(int angleX, int angleY)
+{
+    if (!FDrag || !FDrag->Lifting())
+        return false;
+    // A wheel turned sideways (or one that Alt turns sideways) turns too.
+    TDragOutcome out;
+    if (!FDrag->Wheel(angleY != 0 ? angleY : angleX, out))
+        return false;
+    CarryOut(out);
+    return true;
+}
+
+void TMainForm::ApplyClickToLift()
+{
+    const bool on = Infobank::ClickToLift;
+    CmClickToLift->SetChecked(on);
+    Drag().SetClickToLift(on);
+    PlayPaintBox->setMouseTracking(on);
+    DrawerPaintBox->setMouseTracking(on);
+    SetAccessibleText(PlayPaintBox, QStringLiteral("遊戲區"),
+        on ? QStringLiteral("按一下圖片拿起，再按一下放下；按右鍵或 Shift 加按一下可旋轉")
+           : QStringLiteral("把圖片拖到原位固定；按一下圖片可旋轉"));
 }

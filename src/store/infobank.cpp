@@ -42,6 +42,7 @@ int UserDefineV = 0;
 int BoardSize = 0;
 int DrawerWidth = 0;
 bool DrawerEdgeFirst = false;
+bool ClickToLift = false;
 
 namespace {
 
@@ -97,6 +98,7 @@ std::vector<TValue> Values()
     number(QStringLiteral("Board size"), BoardSize);
     number(QStringLiteral("Drawer width"), DrawerWidth);
     flag(QStringLiteral("Drawer edge first"), DrawerEdgeFirst);
+    flag(QStringLiteral("Click to lift"), ClickToLift);
     return v;
 }
 
@@ -175,6 +177,7 @@ void LoadSettings()
     ShowSourcePicture = true;
     DrawerWidth = 0;
     DrawerEdgeFirst = false;
+    ClickToLift = false;
     for (int i = 0; i < RecordCount; ++i) {
         BasicRecorder[i] = MiddleRecorder[i] = AdvanceRecorder[i] = QLatin1String(NoRecordName);
         BasicRecorderTimer[i] = MiddleRecorderTimer[i] = AdvanceRecorderTimer[i] = NoRecordTime;
