@@ -20,7 +20,7 @@ packages=(
 )
 
 # Testing and packaging: Google Benchmark, a private X server with the tools
-# that drive and watch it, sound tools for the audio tests, the checkers of
+# that drive and watch it and a window manager to run on it, sound tools for the audio tests, the checkers of
 # the desktop entry, metainfo and manual page, what cpack needs to build
 # and compute the dependencies of the Debian package, and lintian to check it;
 # a headless Wayland compositor and Qt's Wayland plugin, for the tests on
@@ -29,7 +29,7 @@ packages=(
 # targets (tests/fuzz).
 test_packages=(
   libbenchmark-dev clang-14 libclang-rt-14-dev
-  xvfb xdotool imagemagick sox fluidsynth python3
+  xvfb xdotool x11-utils openbox imagemagick sox fluidsynth python3
   weston qt6-wayland
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
   desktop-file-utils appstream groff-base
