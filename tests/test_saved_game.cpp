@@ -1047,7 +1047,8 @@ private slots:
     }
 
     // A game closed between its last piece and the clock's next tick comes
-    // back to finish: celebrated, its time entered once.
+    // back to finish: celebrated, its time (up to the last piece, not to the
+    // close) entered once.
     void closedJustAfterTheLastPiece()
     {
         {
@@ -1055,13 +1056,14 @@ private slots:
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             form.CmResetClick();
+            Now += 42000;
             for (TPieceInfo& piece : form.Board.FPieces) {
                 while (piece.Turns != 0)
                     form.TurnPiece(piece);
                 FixPiece(form.Board, piece);
             }
             form.UpdateProgress();
-            Now += 42000;
+            Now += 900;
             form.close();
         }
         TMainForm form;
