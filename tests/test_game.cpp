@@ -681,6 +681,74 @@ private slots:
         QVERIFY(Env->Errors.isEmpty());
     }
 
+    // The gauge counts the fixed pieces to the end: full, its needle drawn
+    // to the right, from the last piece through the blink, the win, the name
+    // and the tables, and again when the won game comes back at a start.
+    void gaugeStaysFullThroughTheWin()
+    {
+        // Where the needle lies: dark halfway along the right of the dial's
+        // foot when full, along the left when empty.
+        const auto needle = [](TCGauge* gauge) {
+            const QImage shown = gauge->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const qreal ratio = shown.devicePixelRatio();
+            const auto dark = [&](int x, int y) { return qGray(shown.pixel(int(x * ratio), int(y * ratio))) < 100; };
+            const int y = gauge->height() - 3;
+            const int left = gauge->width() / 2 - 10, right = gauge->width() / 2 + 10;
+            if (dark(right, y) && !dark(left, y))
+                return QStringLiteral("full");
+            if (dark(left, y) && !dark(right, y))
+                return QStringLiteral("empty");
+            return QStringLiteral("between");
+        };
+        QStringList seen;
+        {
+            TMainForm form;
+            form.CmSound->SetChecked(false);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            form.SetBoxBitmap(QImage(400, 300, QImage::Format_RGB32));
+            form.CmResetClick();
+            QCOMPARE(needle(form.PercentPie), QStringLiteral("empty"));
+            Now += 42000;
+            FixAll(form);
+            seen << needle(form.PercentPie);
+            TModalDriver driver([&](QWidget* modal) {
+                seen << needle(form.PercentPie);
+                if (auto* name = qobject_cast<TInputNameDlg*>(modal)) {
+                    QTest::keyClicks(name->NameEdit, "Kim");
+                    QTest::keyClick(name->NameEdit, Qt::Key_Return);
+                } else {
+                    TModalDriver::Dismiss(modal);
+                }
+            });
+            for (int tick = 0; tick < 7; ++tick) {
+                form.ClockTimerTimer();
+                QApplication::processEvents();
+                seen << needle(form.PercentPie);
+            }
+            QCOMPARE(driver.Seen, (QStringList { "新的排行", "分數排行榜" }));
+            QCOMPARE(form.PercentPie->Progress(), 12);
+            QCOMPARE(form.PercentPie->MaxValue(), 12);
+            // Closed during the next game's first seconds, a won game is gone;
+            // one closed during its blink comes back full.
+            form.CmResetClick();
+            Now += 5000;
+            FixAll(form);
+            form.ClockTimerTimer();
+            form.close();
+        }
+        QCOMPARE(seen, QStringList(seen.size(), QStringLiteral("full")));
+        Infobank::LoadSettings();
+        TMainForm next;
+        next.CmSound->SetChecked(false);
+        TModalDriver driver([&](QWidget* modal) { TModalDriver::Dismiss(modal); });
+        next.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&next));
+        QCOMPARE(next.Flow().Phase(), TFlowPhase::Won);
+        QCOMPARE(next.PercentPie->Progress(), 12);
+        QCOMPARE(needle(next.PercentPie), QStringLiteral("full"));
+    }
+
     // The finished game is on the disk the moment its last piece is fixed,
     // with the time of that moment: a kill at any time after it brings the
     // win back, not the last save of the game with pieces loose. The clock
