@@ -222,8 +222,19 @@ private slots:
             QCOMPARE(value->currentValue().toInt(), fixed);
             QCOMPARE(gauge->text(QAccessible::Value), QStringLiteral("%1 / 12").arg(fixed));
         }
-        // A new game starts the count again.
+        // The finished game's time is entered first; the full count stays
+        // meanwhile. Then a new game starts the count again.
+        TModalDriver driver([&](QWidget* modal) {
+            QCOMPARE(value->currentValue().toInt(), 12);
+            if (auto* name = qobject_cast<TInputNameDlg*>(modal)) {
+                QTest::keyClicks(name->NameEdit, "Ivy");
+                QTest::keyClick(name->NameEdit, Qt::Key_Return);
+            } else {
+                TModalDriver::Dismiss(modal);
+            }
+        });
         form.CmResetClick();
+        QCOMPARE(driver.Seen.value(0), QStringLiteral("新的排行"));
         QCOMPARE(value->currentValue().toInt(), 0);
         value->setCurrentValue(5); // the player cannot move it
         QCOMPARE(form.PercentPie->Progress(), 0);

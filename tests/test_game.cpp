@@ -18,6 +18,7 @@
 #include "store/saved_game.h"
 #include "pictures/fitting.h"
 #include "pictures/samples.h"
+#include "pictures/sel_samp.h"
 #include "play/pause_cover.h"
 #include "play/view_form.h"
 #include "puzzle/board_geometry.h"
@@ -682,6 +683,331 @@ private slots:
         QCOMPARE(Infobank::BasicRecorder[1], QStringLiteral("???"));
     }
 
+    // Replay, a level command or a new picture during the blink: the blink
+    // ends with the colours as they began, the win sound plays, the name is
+    // asked for and entered in the won game's own table, and only then does
+    // the command go on. A replay that comes while the name is asked for
+    // already (posted before it) waits for the answer.
+    void commandDuringTheBlinkEntersTheWinFirst_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("seen");
+        QTest::addColumn<int>("level"); // of the game that follows
+        const QStringList entered = { "新的排行", "分數排行榜" };
+        QTest::newRow("replay") << "replay" << entered << 0;
+        QTest::newRow("level") << "level" << entered << 1;
+        QTest::newRow("new picture") << "new picture" << (entered + QStringList { "選擇圖片" }) << 0;
+        QTest::newRow("replay while the name is asked") << "replay while asked" << entered << 0;
+    }
+
+    void commandDuringTheBlinkEntersTheWinFirst()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, seen);
+        QFETCH(int, level);
+        TMainForm form;
+        form.SetBoxBitmap(QImage(400, 300, QImage::Format_RGB32));
+        form.CmResetClick();
+        Now += 42000;
+        const QColor text = form.TimerText->palette().color(QPalette::WindowText);
+        FixAll(form);
+        form.ClockTimerTimer(); // one exchange
+        QVERIFY(form.TimerText->palette().color(QPalette::WindowText) != text);
+        Now += 700;
+
+        bool replayedUnderTheName = false;
+        TModalDriver driver([&](QWidget* modal) {
+            if (auto* name = qobject_cast<TInputNameDlg*>(modal)) {
+                if (command == "replay while asked") {
+                    form.CmResetClick(); // as if posted before the box came up
+                    replayedUnderTheName = form.Flow().Phase() == TFlowPhase::Won;
+                }
+                QTest::keyClicks(name->NameEdit, "Di");
+                QTest::keyClick(name->NameEdit, Qt::Key_Return);
+            } else if (auto* table = qobject_cast<TRecordDlg*>(modal)) {
+                QTest::mouseClick(table->CloseBtn, Qt::LeftButton);
+            } else if (auto* chooser = qobject_cast<TSelSampDlg*>(modal)) {
+                QTest::mouseClick(chooser->BitBtn2, Qt::LeftButton);
+            } else {
+                TModalDriver::Dismiss(modal);
+            }
+        });
+        if (command == "replay") {
+            form.CmResetClick();
+        } else if (command == "level") {
+            form.CmMiddleClick();
+            QTRY_COMPARE_WITH_TIMEOUT(form.Flow().Phase(), TFlowPhase::Running, 30000);
+        } else if (command == "new picture") {
+            form.CmNewClick();
+        } else {
+            for (int tick = 0; tick < 6; ++tick)
+                form.ClockTimerTimer(); // the rest of the blink and the name
+            QVERIFY(replayedUnderTheName);
+            QTRY_COMPARE_WITH_TIMEOUT(form.Flow().Phase(), TFlowPhase::Running, 30000);
+        }
+        QCOMPARE(driver.Seen, seen);
+        QCOMPARE(form.Flow().Phase(), TFlowPhase::Running);
+        QCOMPARE(form.Flow().Level(), level);
+        QCOMPARE(form.TimerText->palette().color(QPalette::WindowText), text); // back as they began
+        QCOMPARE(form.ClockTimer->interval(), 1000);
+        QVERIFY(form.ClockTimer->isActive());
+        QCOMPARE(form.PercentPie->Progress(), 0);
+        QCOMPARE(Infobank::BasicRecorder[0], QStringLiteral("Di"));
+        QCOMPARE(Infobank::BasicRecorderTimer[0], 42);
+        QCOMPARE(Infobank::BasicRecorder[1], QStringLiteral("???"));
+        QCOMPARE(Infobank::MiddleRecorder[0], QStringLiteral("???"));
+        // On the disk with the table, before the new game was cut.
+        Infobank::LoadSettings();
+        QCOMPARE(Infobank::BasicRecorder[0], QStringLiteral("Di"));
+        QVERIFY(Env->Errors.isEmpty());
+    }
+
+    // The gauge counts the fixed pieces to the end: full, its needle drawn
+    // to the right, from the last piece through the blink, the win, the name
+    // and the tables, and again when the won game comes back at a start.
+    void gaugeStaysFullThroughTheWin()
+    {
+        // Where the needle lies: dark halfway along the right of the dial's
+        // foot when full, along the left when empty.
+        const auto needle = [](TCGauge* gauge) {
+            const QImage shown = gauge->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const qreal ratio = shown.devicePixelRatio();
+            const auto dark = [&](int x, int y) { return qGray(shown.pixel(int(x * ratio), int(y * ratio))) < 100; };
+            const int y = gauge->height() - 3;
+            const int left = gauge->width() / 2 - 10, right = gauge->width() / 2 + 10;
+            if (dark(right, y) && !dark(left, y))
+                return QStringLiteral("full");
+            if (dark(left, y) && !dark(right, y))
+                return QStringLiteral("empty");
+            return QStringLiteral("between");
+        };
+        QStringList seen;
+        {
+            TMainForm form;
+            form.CmSound->SetChecked(false);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            form.SetBoxBitmap(QImage(400, 300, QImage::Format_RGB32));
+            form.CmResetClick();
+            QCOMPARE(needle(form.PercentPie), QStringLiteral("empty"));
+            Now += 42000;
+            FixAll(form);
+            seen << needle(form.PercentPie);
+            TModalDriver driver([&](QWidget* modal) {
+                seen << needle(form.PercentPie);
+                if (auto* name = qobject_cast<TInputNameDlg*>(modal)) {
+                    QTest::keyClicks(name->NameEdit, "Kim");
+                    QTest::keyClick(name->NameEdit, Qt::Key_Return);
+                } else {
+                    TModalDriver::Dismiss(modal);
+                }
+            });
+            for (int tick = 0; tick < 7; ++tick) {
+                form.ClockTimerTimer();
+                QApplication::processEvents();
+                seen << needle(form.PercentPie);
+            }
+            QCOMPARE(driver.Seen, (QStringList { "新的排行", "分數排行榜" }));
+            QCOMPARE(form.PercentPie->Progress(), 12);
+            QCOMPARE(form.PercentPie->MaxValue(), 12);
+            // Closed during the next game's first seconds, a won game is gone;
+            // one closed during its blink comes back full.
+            form.CmResetClick();
+            Now += 5000;
+            FixAll(form);
+            form.ClockTimerTimer();
+            form.close();
+        }
+        QCOMPARE(seen, QStringList(seen.size(), QStringLiteral("full")));
+        Infobank::LoadSettings();
+        TMainForm next;
+        next.CmSound->SetChecked(false);
+        TModalDriver driver([&](QWidget* modal) { TModalDriver::Dismiss(modal); });
+        next.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&next));
+        QCOMPARE(next.Flow().Phase(), TFlowPhase::Won);
+        QCOMPARE(next.PercentPie->Progress(), 12);
+        QCOMPARE(needle(next.PercentPie), QStringLiteral("full"));
+    }
+
+    // The finished game is on the disk the moment its last piece is fixed,
+    // with the time of that moment: a kill at any time after it brings the
+    // win back, not the last save of the game with pieces loose. The clock
+    // shows that time at once, and the ticks after it add nothing.
+    void lastPieceWritesTheFinishedGame()
+    {
+        TMainForm form;
+        form.SetBoxBitmap(QImage(400, 300, QImage::Format_RGB32));
+        form.CmResetClick();
+        Now += 30000;
+        form.ClockTimerTimer();
+        Now += 12345;
+        FixAll(form);
+        QCOMPARE(form.TimerText->text(), QStringLiteral("00:00:42"));
+        QCOMPARE(form.ClockTimer->interval(), 500);
+        QCOMPARE(form.PercentPie->Progress(), 12);
+        const TLoadedGame saved = ParseSavedGame([&] {
+            QFile file(form.SavedGameFile());
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }());
+        QVERIFY2(saved.Ok, qPrintable(saved.Error));
+        QCOMPARE(saved.Progress.Elapsed, 42345u);
+        QCOMPARE(FixedCount(saved.Board), 12);
+        Now += 1499;
+        form.ClockTimerTimer();
+        QCOMPARE(form.Flow().Elapsed(), 42345u);
+        QCOMPARE(form.TimerText->text(), QStringLiteral("00:00:42"));
+    }
+
+    // Killed after the name and its table were written and before the
+    // finished game's file was forgotten: the next start knows that game's
+    // time is in and passes the file over; the name is in the table once.
+    // A won game of the same picture whose time is another is still asked.
+    void killAfterTheNameAsksNoMore_data()
+    {
+        QTest::addColumn<bool>("sameGame");
+        QTest::newRow("the entered game") << true;
+        QTest::newRow("another finish") << false;
+    }
+
+    void killAfterTheNameAsksNoMore()
+    {
+        QFETCH(bool, sameGame);
+        QByteArray wonFile;
+        QString file;
+        {
+            TMainForm form;
+            form.CmSound->SetChecked(false);
+            form.SetBoxBitmap(QImage(400, 300, QImage::Format_RGB32));
+            form.CmResetClick();
+            Now += 42000;
+            FixAll(form);
+            file = form.SavedGameFile();
+            QFile written(file);
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            wonFile = written.readAll();
+            TModalDriver driver([&](QWidget* modal) {
+                if (auto* name = qobject_cast<TInputNameDlg*>(modal)) {
+                    QTest::keyClicks(name->NameEdit, "Flo");
+                    QTest::keyClick(name->NameEdit, Qt::Key_Return);
+                } else {
+                    TModalDriver::Dismiss(modal);
+                }
+            });
+            for (int tick = 0; tick < 7; ++tick)
+                form.ClockTimerTimer();
+            QCOMPARE(driver.Seen.value(0), QStringLiteral("新的排行"));
+            QVERIFY(!QFile::exists(file));
+        }
+        // The kill came before the file was forgotten.
+        if (!sameGame) {
+            TLoadedGame other = ParseSavedGame(wonFile);
+            QVERIFY(other.Ok);
+            wonFile = SerializeGame(other.Board, TGameProgress { 0, 43000 });
+        }
+        {
+            QFile back(file);
+            QVERIFY(back.open(QIODevice::WriteOnly));
+            QCOMPARE(back.write(wonFile), wonFile.size());
+        }
+        Infobank::LoadSettings();
+        TMainForm next;
+        next.CmSound->SetChecked(false);
+        int asked = 0;
+        TModalDriver driver([&](QWidget* modal) {
+            if (auto* name = qobject_cast<TInputNameDlg*>(modal)) {
+                ++asked;
+                QTest::keyClicks(name->NameEdit, "Gus");
+                QTest::keyClick(name->NameEdit, Qt::Key_Return);
+            } else {
+                TModalDriver::Dismiss(modal);
+            }
+        });
+        next.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&next));
+        for (int tick = 0; tick < 7; ++tick)
+            next.ClockTimerTimer();
+        QCOMPARE(asked, sameGame ? 0 : 1);
+        QCOMPARE(next.Flow().Phase(), sameGame ? TFlowPhase::NoGame : TFlowPhase::Over);
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(Infobank::BasicRecorder[0], QStringLiteral("Flo"));
+        QCOMPARE(Infobank::BasicRecorder[1], sameGame ? QStringLiteral("???") : QStringLiteral("Gus"));
+        QCOMPARE(Infobank::BasicRecorderTimer[1], sameGame ? 35999 : 43);
+        QVERIFY(Env->Errors.isEmpty());
+    }
+
+    // The settings folder read-only when the name is entered: the finished
+    // game is not forgotten. Closed while it stays so, the game comes back
+    // and asks again once the folder can be written; made writable before
+    // the close, the close writes the name and only then forgets the game.
+    void finishedGameKeptUntilTheNameIsWritten_data()
+    {
+        QTest::addColumn<bool>("writableAtClose");
+        QTest::newRow("read-only to the end") << false;
+        QTest::newRow("writable again at the close") << true;
+    }
+
+    void finishedGameKeptUntilTheNameIsWritten()
+    {
+        QFETCH(bool, writableAtClose);
+        Infobank::SaveSettings(); // the file and its folder are there
+        QString file;
+        {
+            TMainForm form;
+            form.CmSound->SetChecked(false);
+            form.SetBoxBitmap(QImage(400, 300, QImage::Format_RGB32));
+            form.CmResetClick();
+            Now += 42000;
+            FixAll(form);
+            file = form.SavedGameFile();
+            auto readOnly = std::make_unique<TReadOnly>(QStringList { Env->SettingsFile(), QFileInfo(Env->SettingsFile()).absolutePath() });
+            if (!readOnly->Works())
+                QSKIP("files cannot be made read-only here");
+            TModalDriver driver([&](QWidget* modal) {
+                if (auto* name = qobject_cast<TInputNameDlg*>(modal)) {
+                    QTest::keyClicks(name->NameEdit, "Hal");
+                    QTest::keyClick(name->NameEdit, Qt::Key_Return);
+                } else {
+                    TModalDriver::Dismiss(modal);
+                }
+            });
+            for (int tick = 0; tick < 7; ++tick)
+                form.ClockTimerTimer();
+            QCOMPARE(driver.Seen, (QStringList { "新的排行", "分數排行榜" }));
+            QCOMPARE(Env->Errors.size(), 1); // the store could not be written
+            QVERIFY(QFile::exists(file));
+            QVERIFY(form.Flow().Keeps());
+            if (writableAtClose)
+                readOnly.reset();
+            form.close();
+            QCOMPARE(QFile::exists(file), !writableAtClose);
+        }
+        Infobank::LoadSettings();
+        QCOMPARE(Infobank::BasicRecorder[0], writableAtClose ? QStringLiteral("Hal") : QStringLiteral("???"));
+        TMainForm next;
+        next.CmSound->SetChecked(false);
+        QStringList names;
+        TModalDriver driver([&](QWidget* modal) {
+            if (auto* name = qobject_cast<TInputNameDlg*>(modal)) {
+                names << name->windowTitle();
+                QTest::keyClicks(name->NameEdit, "Hal");
+                QTest::keyClick(name->NameEdit, Qt::Key_Return);
+            } else {
+                TModalDriver::Dismiss(modal);
+            }
+        });
+        next.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&next));
+        for (int tick = 0; tick < 7; ++tick)
+            next.ClockTimerTimer();
+        QCOMPARE(names.size(), writableAtClose ? 0 : 1);
+        QVERIFY(!QFile::exists(file));
+        Infobank::LoadSettings();
+        QCOMPARE(Infobank::BasicRecorder[0], QStringLiteral("Hal"));
+        QCOMPARE(Infobank::BasicRecorderTimer[0], 42);
+        QCOMPARE(Infobank::BasicRecorder[1], QStringLiteral("???"));
+    }
+
     // A game brought back says that it waits: 暫停 over the play area,
     // the pieces visible beside it, until the first move.
     void waitingGameSaysSo()
@@ -863,6 +1189,15 @@ private slots:
         TMainForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // A game won below is entered before the next command replaces it.
+        TModalDriver winner([](QWidget* modal) {
+            if (auto* name = qobject_cast<TInputNameDlg*>(modal)) {
+                QTest::keyClicks(name->NameEdit, "N");
+                QTest::keyClick(name->NameEdit, Qt::Key_Return);
+            } else if (auto* table = qobject_cast<TRecordDlg*>(modal)) {
+                QTest::mouseClick(table->CloseBtn, Qt::LeftButton);
+            }
+        });
         TMenuItem* items[] = { form.CmBasic, form.CmMiddle, form.CmAdvance, form.CmUser };
         // The custom grid is chosen in its dialog, as a player does.
         auto chooseLevel = [&](int which) {

@@ -28,6 +28,7 @@ QString Name(TFlowAction action)
     case A::AskHighScore: return QStringLiteral("ask");
     case A::SaveSettings: return QStringLiteral("saveSettings");
     case A::ShowHighScores: return QStringLiteral("table");
+    case A::Replay: return QStringLiteral("replay");
     }
     return QStringLiteral("?");
 }
@@ -259,7 +260,7 @@ private slots:
                 { "asking", "", true, 2000, 2000 }, { "asking", "", true, 2000, 2000 },
                 { "asking", "", true, 2000, 2000 }, { "asking", "", true, 2000, 2000 },
                 { "asking", "", true, 2000, 2000 },
-                { "over", "saveSettings,discard,table", true, 2000, 2000 },
+                { "over", "saveSettings,table", true, 2000, 2000 }, // forgotten once on the disk
                 { "asking", "saveWait,stop", true, 2000, 2000 }, { "asking", "saveWait,stop", true, 2000, 2000 } } },
             { "over", true, {
                 { "over", "", true, 2000, 2000 }, { "over", "", true, 2000, 2000 },
@@ -427,10 +428,10 @@ private slots:
         QCOMPARE(flow.PlayedTime(), 3000u);
     }
 
-    // The celebration: six exchanges 500 ms apart from the tick that notices
-    // the last piece, then the win sound and the name at a preset level; a
-    // custom grid has no table and is forgotten at once. The time is that of
-    // the noticing tick; the interval stays 1000 ms for later games.
+    // The celebration: the clock stops at the last piece, the finished game
+    // is written and waited for, then six exchanges 500 ms apart and the win
+    // sound and the name at a preset level; a custom grid has no table and
+    // is forgotten at once. The interval stays 1000 ms for later games.
     void celebration_data()
     {
         QTest::addColumn<int>("level");
@@ -446,14 +447,19 @@ private slots:
         TGameFlow flow(clock.Source(), true);
         QCOMPARE(flow.Interval(), 1500);
         flow.NewGame(level);
-        clock.Now += 60000;
-        flow.LastPieceFixed();
+        clock.Now += 59000;
+        flow.Tick();
+        clock.Now += 1000; // half a tick late or a whole one: nothing of it counts
+        QCOMPARE(Names(flow.LastPieceFixed()), QStringLiteral("time,saveWait,interval,start,repaint"));
         QVERIFY(flow.Completed());
+        QCOMPARE(flow.Phase(), TFlowPhase::Won);
+        QCOMPARE(flow.Elapsed(), 60000u);
         QCOMPARE(flow.PlayedTime(), 60000u);
-        clock.Now += 900; // the delay to the tick counts
-        QCOMPARE(Names(flow.Tick()), QStringLiteral("time,interval,repaint,save,blink"));
         QCOMPARE(flow.Interval(), 500);
-        QCOMPARE(flow.Elapsed(), 60900u);
+        QVERIFY(flow.LastPieceFixed().Actions.empty()); // once
+        clock.Now += 1400;
+        QCOMPARE(Names(flow.Tick()), QStringLiteral("blink"));
+        QCOMPARE(flow.Elapsed(), 60000u);
         for (int blink = 4; blink >= 0; --blink) {
             clock.Now += 500;
             QCOMPARE(Names(flow.Tick()), QStringLiteral("blink"));
@@ -462,7 +468,7 @@ private slots:
         clock.Now += 500;
         const TFlowOutcome end = flow.Tick();
         QCOMPARE(flow.Interval(), 1000);
-        QCOMPARE(flow.Elapsed(), 60900u);
+        QCOMPARE(flow.Elapsed(), 60000u);
         if (level == 3) {
             QCOMPARE(Names(end), QStringLiteral("interval,stop,winSound,discard"));
             QCOMPARE(flow.Phase(), TFlowPhase::Over);
@@ -476,17 +482,17 @@ private slots:
         QCOMPARE(flow.Interval(), 1000);
     }
 
-    // A finished time is entered once: closed between the last piece and
-    // the tick, or during the celebration, or while the name is asked for,
-    // the game is kept with all pieces fixed and comes back to finish with
-    // the time it had, never a tick more.
+    // A finished time is entered once: closed right after the last piece,
+    // or during the celebration, or while the name is asked for, the game
+    // is kept with all pieces fixed and comes back to finish with the time
+    // of its last piece, never a tick more.
     void finishedTimeSurvivesAClose_data()
     {
         QTest::addColumn<int>("ticks"); // ticks after the last piece before the close
         QTest::addColumn<uint>("saved");
-        QTest::newRow("before the tick") << 0 << 45450u;    // counted up to the close
-        QTest::newRow("during the blink") << 3 << 45500u;   // the noticing tick's time
-        QTest::newRow("while the name is asked") << 7 << 45500u;
+        QTest::newRow("before a tick") << 0 << 45400u;
+        QTest::newRow("during the blink") << 3 << 45400u;
+        QTest::newRow("while the name is asked") << 7 << 45400u;
     }
 
     void finishedTimeSurvivesAClose()
@@ -501,7 +507,8 @@ private slots:
             clock.Now += 45000;
             flow.Tick();
             clock.Now += 400;
-            flow.LastPieceFixed();
+            QVERIFY(flow.LastPieceFixed().Has(A::SaveAndWait));
+            QCOMPARE(flow.PlayedTime(), saved); // what that save wrote
             for (int tick = 0; tick < ticks; ++tick) {
                 clock.Now += 100;
                 flow.Tick();
@@ -524,8 +531,159 @@ private slots:
         }
         QVERIFY(last.Has(A::AskHighScore));
         QCOMPARE(next.Elapsed(), saved);
-        QCOMPARE(Names(next.HighScoreAnswered(true)), QStringLiteral("saveSettings,discard,table"));
+        QCOMPARE(Names(next.HighScoreAnswered(true)), QStringLiteral("saveSettings,table"));
+        QCOMPARE(Names(next.SettingsSaved(true)), QStringLiteral("discard"));
         QVERIFY(next.Close().Actions == std::vector<TFlowAction> { A::StopTimer });
+    }
+
+    // The last piece in every phase, a second after the state was reached:
+    // the time stops at it wherever the clock stood, and the finished game
+    // is written and waited for before the first blink. Nothing happens to a
+    // game that is won already or gone.
+    void lastPieceInEveryPhase_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QString>("actions");
+        QTest::addColumn<uint>("elapsed");
+        const QString begins = QStringLiteral("time,saveWait,interval,start,repaint");
+        QTest::newRow("running") << "running" << true << begins << 3000u;
+        QTest::newRow("waiting") << "waiting" << true << begins << 2000u;
+        QTest::newRow("covered") << "covered" << false << begins << 2000u;
+        QTest::newRow("minimized") << "minimized" << true << begins << 2000u;
+        QTest::newRow("celebrating") << "celebrating" << true << "" << 2000u;
+        QTest::newRow("asking") << "asking" << true << "" << 2000u;
+        QTest::newRow("over") << "over" << true << "" << 2000u;
+        QTest::newRow("none") << "none" << true << "" << 0u;
+    }
+
+    void lastPieceInEveryPhase()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, confirmed);
+        QFETCH(QString, actions);
+        QFETCH(uint, elapsed);
+        TFakeClock clock;
+        TGameFlow flow(clock.Source(), confirmed);
+        Bring(flow, clock, state);
+        clock.Now += 1000;
+        QCOMPARE(Names(flow.LastPieceFixed()), actions);
+        QCOMPARE(flow.Elapsed(), elapsed);
+        if (actions.isEmpty()) {
+            QCOMPARE(StateOf(flow), state);
+            return;
+        }
+        QCOMPARE(StateOf(flow), QStringLiteral("celebrating"));
+        QCOMPARE(flow.Cover(), TFlowCover::None);
+        QVERIFY(flow.Keeps());
+        clock.Now += 1499; // a tick late
+        QCOMPARE(Names(flow.Tick()), QStringLiteral("blink"));
+        QCOMPARE(flow.Elapsed(), elapsed);
+        QCOMPARE(flow.PlayedTime(), elapsed);
+    }
+
+    // A command that replaces the game (Replay, a level, a new picture)
+    // during the blink ends it at once, the colours as they began, and asks
+    // for the name before it goes on; a custom grid is forgotten instead.
+    // While the name is asked for already, the command waits: a replay is
+    // given back after the answer, whatever the answer.
+    void commandDuringTheWin_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("blinks");    // exchanges before the command; -1 while asked
+        QTest::addColumn<bool>("replay");   // the command is a replay
+        QTest::addColumn<QString>("actions");
+        QTest::addColumn<QString>("answer"); // the answer's actions (named)
+        QTest::newRow("at the last piece") << 0 << 0 << true << "interval,stop,winSound,ask" << "saveSettings,table";
+        QTest::newRow("after one exchange") << 1 << 1 << true << "blink,interval,stop,winSound,ask" << "saveSettings,table";
+        QTest::newRow("after four") << 2 << 4 << false << "interval,stop,winSound,ask" << "saveSettings,table";
+        QTest::newRow("after five") << 0 << 5 << true << "blink,interval,stop,winSound,ask" << "saveSettings,table";
+        QTest::newRow("custom grid") << 3 << 3 << true << "blink,interval,stop,winSound,discard" << "";
+        QTest::newRow("replay while asked") << 0 << -1 << true << "" << "saveSettings,table,replay";
+        QTest::newRow("new picture while asked") << 0 << -1 << false << "" << "saveSettings,table";
+    }
+
+    void commandDuringTheWin()
+    {
+        QFETCH(int, level);
+        QFETCH(int, blinks);
+        QFETCH(bool, replay);
+        QFETCH(QString, actions);
+        QFETCH(QString, answer);
+        TFakeClock clock;
+        TGameFlow flow(clock.Source(), true);
+        flow.NewGame(level);
+        clock.Now += 30000;
+        flow.LastPieceFixed();
+        const int ticks = blinks < 0 ? 7 : blinks;
+        for (int tick = 0; tick < ticks; ++tick) {
+            clock.Now += 500;
+            flow.Tick();
+        }
+        QCOMPARE(flow.Phase(), TFlowPhase::Won);
+        QCOMPARE(Names(flow.WinBeforeCommand(replay)), actions);
+        QCOMPARE(flow.Elapsed(), 30000u);
+        QCOMPARE(flow.ClockRuns(), false);
+        if (level == 3) {
+            QCOMPARE(flow.Phase(), TFlowPhase::Over);
+            return;
+        }
+        QCOMPARE(flow.Phase(), TFlowPhase::Won); // the name is asked for now, or already
+        clock.Now += 500;
+        QVERIFY(flow.Tick().Actions.empty()); // no second end
+        QCOMPARE(Names(flow.HighScoreAnswered(true)), answer);
+        QCOMPARE(flow.Phase(), TFlowPhase::Over);
+        QVERIFY(flow.WinBeforeCommand(true).Actions.empty());
+        QCOMPARE(Names(flow.NewGame(level)), QStringLiteral("discard,start"));
+    }
+
+    // The game's file goes only once the name it took is on the disk: a
+    // settings write that failed keeps it (a close writes it again and
+    // tries the settings once more); a new game replaces it.
+    void entryKeptUntilOnTheDisk_data()
+    {
+        QTest::addColumn<QList<bool>>("writes"); // SettingsSaved answers in turn
+        QTest::addColumn<QString>("last");       // actions of the last answer
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("written") << QList<bool> { true } << "discard" << false;
+        QTest::newRow("refused") << QList<bool> { false } << "" << true;
+        QTest::newRow("refused, then written") << QList<bool> { false, true } << "discard" << false;
+        QTest::newRow("written, then again") << QList<bool> { true, true } << "" << false;
+    }
+
+    void entryKeptUntilOnTheDisk()
+    {
+        QFETCH(QList<bool>, writes);
+        QFETCH(QString, last);
+        QFETCH(bool, kept);
+        TFakeClock clock;
+        TGameFlow flow(clock.Source(), true);
+        Bring(flow, clock, QStringLiteral("asking"));
+        QCOMPARE(Names(flow.HighScoreAnswered(true)), QStringLiteral("saveSettings,table"));
+        QVERIFY(flow.Keeps());
+        QVERIFY(flow.EntryUnsaved());
+        TFlowOutcome answer;
+        for (bool written : writes)
+            answer = flow.SettingsSaved(written);
+        QCOMPARE(Names(answer), last);
+        QCOMPARE(flow.Keeps(), kept);
+        QCOMPARE(flow.Phase(), TFlowPhase::Over);
+        QCOMPARE(Names(flow.Close()), kept ? QStringLiteral("saveWait,stop") : QStringLiteral("stop"));
+        QCOMPARE(flow.PlayedTime(), 2000u);
+        // A time not fast enough has nothing to wait for.
+        TGameFlow slow(clock.Source(), true);
+        Bring(slow, clock, QStringLiteral("asking"));
+        QCOMPARE(Names(slow.HighScoreAnswered(false)), QStringLiteral("discard"));
+        QVERIFY(slow.SettingsSaved(false).Actions.empty());
+        QVERIFY(!slow.Keeps());
+        // A new game replaces the finished one that could not be entered.
+        TGameFlow replaced(clock.Source(), true);
+        Bring(replaced, clock, QStringLiteral("asking"));
+        replaced.HighScoreAnswered(true);
+        replaced.SettingsSaved(false);
+        QCOMPARE(Names(replaced.NewGame(0)), QStringLiteral("discard,start"));
+        QVERIFY(!replaced.EntryUnsaved());
+        QVERIFY(replaced.SettingsSaved(true).Actions.empty());
     }
 
     // Every half minute of play the game is written, never while a piece is

@@ -114,6 +114,40 @@ private slots:
         QCOMPARE(raw->value("Bitmap file name").toString(), QString());
     }
 
+    // The won game the tables took their last time from: written in the
+    // same save as the tables, read back, gone from the store when there is
+    // none; settings saved before it existed load with none.
+    void enteredGameGoesWithTheTables()
+    {
+        LoadSettings();
+        QVERIFY(EnteredGame.isEmpty());
+        BasicRecorder[0] = QStringLiteral("Jo");
+        BasicRecorderTimer[0] = 61;
+        EnteredGame = QStringLiteral("0123abcd");
+        QVERIFY(SaveSettings());
+        {
+            std::unique_ptr<QSettings> raw(Raw());
+            QCOMPARE(raw->value(EnteredGameValue).toString(), QStringLiteral("0123abcd"));
+            QCOMPARE(raw->value("Basic recorder0").toString(), QStringLiteral("Jo"));
+        }
+        EnteredGame.clear();
+        BasicRecorder[0].clear();
+        LoadSettings();
+        QCOMPARE(EnteredGame, QStringLiteral("0123abcd"));
+        QCOMPARE(BasicRecorder[0], QStringLiteral("Jo"));
+        // Gone when there is none; older settings have none.
+        EnteredGame.clear();
+        QVERIFY(SaveSettings());
+        {
+            std::unique_ptr<QSettings> raw(Raw());
+            QVERIFY(!raw->contains(EnteredGameValue));
+        }
+        EnteredGame = QStringLiteral("left over");
+        LoadSettings();
+        QVERIFY(EnteredGame.isEmpty());
+        QCOMPARE(BasicRecorder[0], QStringLiteral("Jo"));
+    }
+
     void onlyLevelStoredLoadsItAndDefaults()
     {
         Store({ { "Level", 2 } });

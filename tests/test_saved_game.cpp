@@ -16,6 +16,7 @@
 #include "store/input_name.h"
 #include "store/records.h"
 #include "store/saved_game.h"
+#include "store/won_game.h"
 #include "testsupport.h"
 
 #include <QBuffer>
@@ -1278,8 +1279,67 @@ private slots:
         QCOMPARE(QFile::exists(form.SavedGameFile()), how != 2);
     }
 
+    // Which won game the tables took a time from: the board before its save
+    // and the board its file brings back are the same game, in whatever
+    // stacking order; another time, level, picture or cut is another, and a
+    // game not finished, a file not read or nothing entered never match.
+    void enteredGameKnownFromItsFile_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("entered");
+        QTest::newRow("the same game") << "none" << true;
+        QTest::newRow("stacked otherwise") << "order" << true;
+        QTest::newRow("another time") << "time" << false;
+        QTest::newRow("another level") << "level" << false;
+        QTest::newRow("one pixel of the picture") << "pixel" << false;
+        QTest::newRow("another cut") << "cut" << false;
+        QTest::newRow("a piece not fixed") << "loose" << false;
+        QTest::newRow("a file not read") << "damaged" << false;
+        QTest::newRow("nothing entered") << "nothing" << false;
+    }
+
+    void enteredGameKnownFromItsFile()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, entered);
+        const auto report = [](const std::exception& e) { QFAIL(e.what()); };
+        const auto won = [&](int maskModal) {
+            TBoard board = MakeGame(FitPicture(PhotoLike(400, 301, 1)), 4, 3, maskModal, 77);
+            for (TPieceInfo& piece : board.FPieces) {
+                if (piece.State == psFixed)
+                    continue;
+                TurnPieceBy(piece, (4 - piece.Turns) % 4, board.FPieceWidth, board.FPieceHeight, report);
+                FixPiece(board, piece);
+            }
+            return board;
+        };
+        TBoard board = won(0);
+        QVERIFY(AllFixed(board));
+        TGameProgress progress { 0, 61234 };
+        const QString identity = change == "nothing" ? QString() : GameIdentity(board, progress);
+        if (change == "order")
+            std::reverse(board.FPieces.begin(), board.FPieces.end());
+        else if (change == "time")
+            ++progress.Elapsed;
+        else if (change == "level")
+            progress.Level = 3; // the same grid at the custom level
+        else if (change == "pixel")
+            board.FBoxBitmap.setPixel(498, 375, board.FBoxBitmap.pixel(498, 375) ^ 0x1u);
+        else if (change == "cut")
+            board = won(1); // other edges
+        else if (change == "loose")
+            board.FPieces[5].State = psInDrawer;
+        QByteArray bytes = SerializeGame(board, progress);
+        if (change == "damaged")
+            bytes[40] = char(bytes[40] ^ 0x55);
+        const TLoadedGame loaded = ParseSavedGame(bytes);
+        QVERIFY2(loaded.Ok == (change != "damaged"), qPrintable(loaded.Error));
+        QCOMPARE(EnteredAlready(loaded, identity), entered);
+    }
+
     // A game closed between its last piece and the clock's next tick comes
-    // back to finish: celebrated, its time entered once.
+    // back to finish: celebrated, its time (up to the last piece, not to the
+    // close) entered once.
     void closedJustAfterTheLastPiece()
     {
         {
@@ -1287,13 +1347,14 @@ private slots:
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             form.CmResetClick();
+            Now += 42000;
             for (TPieceInfo& piece : form.Board.FPieces) {
                 while (piece.Turns != 0)
                     form.TurnPiece(piece);
                 FixPiece(form.Board, piece);
             }
             form.UpdateProgress();
-            Now += 42000;
+            Now += 900;
             form.close();
         }
         TMainForm form;

@@ -43,8 +43,9 @@ bool TGameFlow::Keeps() const
     case TFlowPhase::Paused:
     case TFlowPhase::Won:
         return true;
-    case TFlowPhase::NoGame:
     case TFlowPhase::Over:
+        return FEntryUnsaved;
+    case TFlowPhase::NoGame:
         break;
     }
     return false;
@@ -77,6 +78,8 @@ TFlowOutcome TGameFlow::NewGame(int level)
     FLastSave = FLastTick;
     FBlinkCount = 0;
     FCelebrating = false;
+    FEntryUnsaved = false;
+    FReplayWaits = false;
     // A new game replaces the unfinished one for good.
     return Of({ A::Discard, A::StartTimer });
 }
@@ -85,6 +88,8 @@ TFlowOutcome TGameFlow::Resumed(int level, uint32_t elapsed, bool allFixed)
 {
     FLevel = level;
     FCelebrating = false;
+    FEntryUnsaved = false;
+    FReplayWaits = false;
     FPause = TPauseKind::None;
     FElapsed = elapsed;
     FLastTick = FClock();
@@ -96,13 +101,7 @@ TFlowOutcome TGameFlow::Resumed(int level, uint32_t elapsed, bool allFixed)
     }
     // Closed after its last piece: its time is final, and the celebration
     // and the name are still to come. No tick is counted again.
-    TFlowOutcome out = Of({ A::ShowTime });
-    FBlinkCount = 6;
-    FInterval = 500;
-    FPhase = TFlowPhase::Won;
-    FCelebrating = true;
-    out.Actions.insert(out.Actions.end(), { A::SetInterval, A::StartTimer, A::RepaintPlay });
-    return out;
+    return StartCelebration(Of({ A::ShowTime }));
 }
 
 TFlowOutcome TGameFlow::GameGone()
@@ -111,13 +110,23 @@ TFlowOutcome TGameFlow::GameGone()
     FPause = TPauseKind::None;
     FCompleted = false;
     FCelebrating = false;
+    FEntryUnsaved = false;
+    FReplayWaits = false;
     return Of({ A::StopTimer });
 }
 
-void TGameFlow::LastPieceFixed()
+TFlowOutcome TGameFlow::LastPieceFixed()
 {
-    if (FPhase == TFlowPhase::Running || FPhase == TFlowPhase::Waiting || FPhase == TFlowPhase::Paused)
-        FCompleted = true;
+    if (FPhase != TFlowPhase::Running && FPhase != TFlowPhase::Waiting && FPhase != TFlowPhase::Paused)
+        return {};
+    // The time is the moment of the last piece, not of the tick after it.
+    if (FPhase == TFlowPhase::Running)
+        Count();
+    FCompleted = true;
+    // The finished game is on the disk before anything else happens: a
+    // kill during the celebration brings back the win with its time, not
+    // the last autosave with pieces loose.
+    return StartCelebration(Of({ A::ShowTime, A::SaveAndWait }));
 }
 
 TFlowOutcome TGameFlow::GoOn()
@@ -243,13 +252,46 @@ TFlowOutcome TGameFlow::MinimizeOverdue()
 TFlowOutcome TGameFlow::StartCelebration(TFlowOutcome out)
 {
     FPhase = TFlowPhase::Won;
+    FPause = TPauseKind::None;
     FCelebrating = true;
     FBlinkCount = 6;
     FInterval = 500;
-    // The final time is kept with all pieces fixed, so that a close or a
-    // crash from here on brings back a won game, not a lost time.
-    out.Actions.insert(out.Actions.end(), { A::SetInterval, A::RepaintPlay, A::Save });
+    // Six exchanges on the ticks to come, the end on the seventh.
+    out.Actions.insert(out.Actions.end(), { A::SetInterval, A::StartTimer, A::RepaintPlay });
     return out;
+}
+
+TFlowOutcome TGameFlow::EndCelebration(TFlowOutcome out)
+{
+    FInterval = 1000;
+    FCelebrating = false;
+    FBlinkCount = 0;
+    out.Actions.insert(out.Actions.end(), { A::SetInterval, A::StopTimer, A::PlayWinSound });
+    if (FLevel >= 0 && FLevel <= 2) {
+        out.Actions.push_back(A::AskHighScore);
+        return out; // still kept until the answer
+    }
+    // Custom grids have no table: the game is done with.
+    FPhase = TFlowPhase::Over;
+    out.Actions.push_back(A::Discard);
+    return out;
+}
+
+TFlowOutcome TGameFlow::WinBeforeCommand(bool replayAfter)
+{
+    if (FPhase != TFlowPhase::Won || FClosed)
+        return {};
+    if (!FCelebrating) {
+        // The name is being asked for further up: the command comes after.
+        if (replayAfter)
+            FReplayWaits = true;
+        return {};
+    }
+    TFlowOutcome out;
+    // The colours end as they began.
+    if (FBlinkCount % 2 != 0)
+        out.Actions.push_back(A::BlinkClock);
+    return EndCelebration(std::move(out));
 }
 
 TFlowOutcome TGameFlow::Tick(bool dragOpen)
@@ -258,9 +300,7 @@ TFlowOutcome TGameFlow::Tick(bool dragOpen)
     if (FPhase == TFlowPhase::Running) {
         Count();
         out.Actions.push_back(A::ShowTime);
-        if (FCompleted)
-            out = StartCelebration(std::move(out));
-        else if (!dragOpen && FLastTick - FLastSave >= FlowSaveInterval) {
+        if (!dragOpen && FLastTick - FLastSave >= FlowSaveInterval) {
             // Between two moves, never while a piece is in the air.
             FLastSave = FLastTick;
             out.Actions.push_back(A::Save);
@@ -273,18 +313,7 @@ TFlowOutcome TGameFlow::Tick(bool dragOpen)
         out.Actions.push_back(A::BlinkClock);
         return out;
     }
-    // The end of the celebration.
-    FInterval = 1000;
-    FCelebrating = false;
-    out.Actions.insert(out.Actions.end(), { A::SetInterval, A::StopTimer, A::PlayWinSound });
-    if (FLevel >= 0 && FLevel <= 2) {
-        out.Actions.push_back(A::AskHighScore);
-        return out; // still kept until the answer
-    }
-    // Custom grids have no table: the game is done with.
-    FPhase = TFlowPhase::Over;
-    out.Actions.push_back(A::Discard);
-    return out;
+    return EndCelebration(std::move(out));
 }
 
 TFlowOutcome TGameFlow::HighScoreAnswered(bool entered)
@@ -294,10 +323,25 @@ TFlowOutcome TGameFlow::HighScoreAnswered(bool entered)
     if (FPhase != TFlowPhase::Won || FCelebrating || FClosed)
         return {};
     FPhase = TFlowPhase::Over;
-    // The name is on the disk before the game is forgotten: a kill between
-    // the two brings back the finish, never loses it.
-    if (entered)
-        return Of({ A::SaveSettings, A::Discard, A::ShowHighScores });
+    TFlowOutcome out;
+    if (entered) {
+        // The name is on the disk before the game is forgotten; the game
+        // goes only once the settings say they were written (SettingsSaved).
+        FEntryUnsaved = true;
+        out = Of({ A::SaveSettings, A::ShowHighScores });
+    } else {
+        out = Of({ A::Discard });
+    }
+    if (std::exchange(FReplayWaits, false))
+        out.Actions.push_back(A::Replay);
+    return out;
+}
+
+TFlowOutcome TGameFlow::SettingsSaved(bool written)
+{
+    if (!written || !FEntryUnsaved)
+        return {};
+    FEntryUnsaved = false;
     return Of({ A::Discard });
 }
 

@@ -25,7 +25,7 @@ enum class TFlowPhase {
     Running,  // the clock counts
     Paused,   // the clock stands; see TPauseKind
     Won,      // every piece fixed: the blink, the win sound, the name
-    Over,     // celebrated and entered (or not fast enough); nothing is kept
+    Over,     // celebrated and entered (or not fast enough)
 };
 
 enum class TPauseKind {
@@ -57,8 +57,9 @@ enum class TFlowAction {
     Unminimize,     // the window back to its normal state
     PlayWinSound,   // synchronously
     AskHighScore,   // ask for a name if fast enough, then HighScoreAnswered()
-    SaveSettings,   // settings and high scores to the disk now
+    SaveSettings,   // settings and high scores to the disk now, then SettingsSaved()
     ShowHighScores, // the high-score tables
+    Replay,         // a new game, from the queue
 };
 
 struct TFlowOutcome {
@@ -93,8 +94,9 @@ public:
     TFlowOutcome Resumed(int level, uint32_t elapsed, bool allFixed);
     // The pieces were freed: no game any more.
     TFlowOutcome GameGone();
-    // The last piece has been fixed; the next tick notices it.
-    void LastPieceFixed();
+    // The last piece has been fixed: the clock stops there, the finished
+    // game goes to the disk and the celebration begins.
+    TFlowOutcome LastPieceFixed();
     // A left press on a piece or elsewhere on the play area or the drawer.
     TFlowOutcome Press(bool onPiece);
     // The pause command (Space).
@@ -111,6 +113,14 @@ public:
     TFlowOutcome Tick(bool dragOpen = false);
     // The name was asked for (entered true) or the time was not fast enough.
     TFlowOutcome HighScoreAnswered(bool entered);
+    // The settings asked for by SaveSettings were written (or not).
+    TFlowOutcome SettingsSaved(bool written);
+    // A command that replaces the game (Replay, a level, a new picture)
+    // comes: a won game's celebration ends at once and its time is entered
+    // first. While the name is being asked for already (further up), the
+    // game stays Won and the command cannot go on; a replay (replayAfter)
+    // then comes after the answer.
+    TFlowOutcome WinBeforeCommand(bool replayAfter);
     // The window closes, or the desktop session ends: kept as at a close.
     TFlowOutcome Close();
     TFlowOutcome SessionEnd() { return Close(); }
@@ -133,8 +143,11 @@ public:
     // The clock's timer should be running now.
     bool ClockRuns() const;
     // A game worth keeping in its file: under way, waiting, or won and its
-    // time not yet entered.
+    // time not yet entered, or entered but not yet on the disk.
     bool Keeps() const;
+    // The name was entered and the settings that hold it could not be
+    // written yet: the finished game stays on the disk meanwhile.
+    bool EntryUnsaved() const { return FEntryUnsaved; }
     bool Closed() const { return FClosed; }
     int Level() const { return FLevel; }
     // Milliseconds counted up to the last tick (exact while not counting).
@@ -167,6 +180,7 @@ private:
     void Count();          // brings Elapsed up to now
     TFlowOutcome GoOn();   // from a pause or the wait: the clock counts again
     TFlowOutcome StartCelebration(TFlowOutcome out);
+    TFlowOutcome EndCelebration(TFlowOutcome out);
 
     TClock FClock;
     bool FMinimizeConfirmed;
@@ -176,6 +190,8 @@ private:
     bool FClosed = false;
     bool FShown = false;
     bool FCelebrating = false; // Won, and the blink still goes on
+    bool FEntryUnsaved = false;
+    bool FReplayWaits = false;  // a replay came while the name was asked for
     int FLevel = 0;
     uint32_t FElapsed = 0;
     uint32_t FLastTick = 0;

@@ -431,7 +431,10 @@ void TMainForm::FormClose()
     Infobank::SoundOn = CmSound->Checked();
     Infobank::MusicOn = CmMusic->Checked();
     Infobank::ShowSourcePicture = CmSourcePic->Checked();
-    Infobank::SaveSettings();
+    // A name entered earlier whose settings could not be written is on the
+    // disk now, if ever: only then does its game go.
+    const bool saved = Infobank::SaveSettings();
+    Application->Guard([&] { CarryOut(FFlow.SettingsSaved(saved)); });
 }
 
 void TMainForm::showEvent(QShowEvent* event)
@@ -704,6 +707,9 @@ void TMainForm::CmAdvanceClick()
 void TMainForm::CmNewClick()
 {
     CancelDrag();
+    // The new picture replaces the board: a win on it is entered first.
+    if (!WinEnteredFirst(false))
+        return;
     const TKeyboardBack back(this);
     TSelSampDlg dialog(this);
     try {
@@ -731,6 +737,8 @@ bool TMainForm::OpenPictureFile(const QString& fileName)
 {
     // A drop comes from the queue; no drag of ours may be in its way.
     CancelDrag();
+    if (!WinEnteredFirst(false))
+        return false;
     if (!InstallOwnPicture(fileName, true))
         return false;
     const QFileInfo file(fileName);

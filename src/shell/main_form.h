@@ -256,6 +256,10 @@ public:
     // A finished game of a preset level (0..2) taking s seconds: when fast
     // enough asks for the name, enters it and answers true.
     bool HighScoreEntry(int level, uint32_t s);
+    // Before a command that replaces the game: a won game's time is entered
+    // now. False when it cannot be yet (the name is being asked for further
+    // up, or the window closes): the command does not go on.
+    bool WinEnteredFirst(bool replayAfter);
     // The picture the next cut on a board of geometry g is made from.
     QImage NextCutPicture(const TBoardGeometry& g);
 

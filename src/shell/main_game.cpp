@@ -15,6 +15,7 @@
 #include "store/record_dlg.h"
 #include "store/records.h"
 #include "store/saved_game.h"
+#include "store/won_game.h"
 
 #include <QDir>
 #include <QLabel>
@@ -69,9 +70,18 @@ void TMainForm::ShowCheckedLevel()
         UserBtn->SetDown(true);
 }
 
+bool TMainForm::WinEnteredFirst(bool replayAfter)
+{
+    CarryOut(FFlow.WinBeforeCommand(replayAfter));
+    return FFlow.Phase() != TFlowPhase::Won;
+}
+
 void TMainForm::CmResetClick()
 {
     CancelDrag();
+    // A game won and not yet entered is never thrown away by the next.
+    if (!WinEnteredFirst(true))
+        return;
     // Without a picture (the start picture could not be read) the game
     // waits for New picture.
     if (Board.FBoxBitmap.isNull())
@@ -132,8 +142,9 @@ void TMainForm::CarryOut(const TFlowOutcome& outcome)
         case A::AskHighScore:
             CarryOut(FFlow.HighScoreAnswered(HighScoreEntry(FFlow.Level(), FFlow.Elapsed() / 1000)));
             break;
-        case A::SaveSettings: Infobank::SaveSettings(); break;
+        case A::SaveSettings: CarryOut(FFlow.SettingsSaved(Infobank::SaveSettings())); break;
         case A::ShowHighScores: CmHighRecordClick(); break;
+        case A::Replay: PostReset(); break;
         }
     }
     UpdateCover();
@@ -159,6 +170,9 @@ bool TMainForm::HighScoreEntry(int level, uint32_t s)
     OpenRecordPlace(*table.Names, *table.Times, p);
     (*table.Names)[size_t(p)] = dialog.NameEdit->text();
     (*table.Times)[size_t(p)] = static_cast<int>(s);
+    // Saved with the table: a start after a kill before the game's file is
+    // forgotten knows that this time is in already.
+    Infobank::EnteredGame = GameIdentity(Board, TGameProgress { level, FFlow.Elapsed() });
     return true;
 }
 

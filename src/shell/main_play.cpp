@@ -289,7 +289,7 @@ void TMainForm::UpdateProgress()
     const int fixed = FixedCount(Board);
     PercentPie->SetProgress(fixed);
     if (fixed >= Board.FPieceCount)
-        FFlow.LastPieceFixed();
+        CarryOut(FFlow.LastPieceFixed());
 }
 
 TDragSession& TMainForm::Drag()

@@ -6,7 +6,9 @@
 #include "play/game_flow.h"
 #include "play/interaction.h"
 #include "shell/main_form.h"
+#include "store/infobank.h"
 #include "store/saved_game.h"
+#include "store/won_game.h"
 
 #include <QTimer>
 
@@ -50,6 +52,13 @@ void TMainForm::ResumeSavedGame()
         return;
     }
     TLoadedGame& game = saved.Game;
+    // Won, and its time stored with the tables already: killed before the
+    // file was forgotten. The time is not asked for a second time.
+    if (EnteredAlready(game, Infobank::EnteredGame)) {
+        Keeper().Resumed();
+        DiscardGame();
+        return;
+    }
     // The picture as it was cut becomes the current one (the finished-picture
     // window shows it), then the board with its pieces takes its place. A
     // later cut on another board makes it anew from where it came from.

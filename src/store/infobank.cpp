@@ -43,6 +43,7 @@ int BoardSize = 0;
 int DrawerWidth = 0;
 bool DrawerEdgeFirst = false;
 bool ClickToLift = false;
+QString EnteredGame;
 
 namespace {
 
@@ -178,6 +179,7 @@ void LoadSettings()
     DrawerWidth = 0;
     DrawerEdgeFirst = false;
     ClickToLift = false;
+    EnteredGame.clear();
     for (int i = 0; i < RecordCount; ++i) {
         BasicRecorder[i] = MiddleRecorder[i] = AdvanceRecorder[i] = QLatin1String(NoRecordName);
         BasicRecorderTimer[i] = MiddleRecorderTimer[i] = AdvanceRecorderTimer[i] = NoRecordTime;
@@ -192,6 +194,14 @@ void LoadSettings()
             RecordedGameFolder = registry.ReadString(QLatin1String(GameFolderValue));
         } catch (const ERegistryException&) {
             // Unreadable: the settings are taken as saved before it existed.
+        }
+    }
+    if (registry.ValueExists(QLatin1String(EnteredGameValue))) {
+        try {
+            EnteredGame = registry.ReadString(QLatin1String(EnteredGameValue));
+        } catch (const ERegistryException&) {
+            // Unreadable: no game is known to be entered; at worst one is
+            // asked for again.
         }
     }
     struct RangeOnExit {
@@ -244,6 +254,12 @@ bool SaveSettings()
     // Beside the values: where this game's own files are, so that the next
     // load knows which stored paths were its own should it have moved.
     registry.WriteString(QLatin1String(GameFolderValue), GameFolder());
+    // With the tables, in the same write: a table on the disk never lacks
+    // the note of the game it took its last time from.
+    if (EnteredGame.isEmpty())
+        registry.DeleteValue(QLatin1String(EnteredGameValue));
+    else
+        registry.WriteString(QLatin1String(EnteredGameValue), EnteredGame);
     if (!registry.CloseKey()) {
         if (SaveFailed)
             SaveFailed();

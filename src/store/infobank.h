@@ -108,6 +108,13 @@ inline constexpr int ValueCount = ClassicValueCount + 4;
 // neither in ValueCount nor in a TSettingsCopy.
 inline constexpr const char* GameFolderValue = "Game folder";
 
+// Also beside the values, written in the same save as the high-score tables:
+// the identity of the won game whose time they took last (see
+// store/won_game.h), so that a start after a kill between the two never
+// asks for that time again. Empty when none. Not a preference either.
+inline constexpr const char* EnteredGameValue = "Entered game";
+extern QString EnteredGame;
+
 // Also beside the values: a note of the unfinished game's keeper on a saved
 // game that must not come back although its file could be neither removed
 // nor moved aside (a read-only data folder), or whose resume is under way.
