@@ -28,7 +28,8 @@ start_xvfb() {
   exec 5> "$work/display"
   Xvfb -displayfd 5 -screen 0 "$1x24" -nolisten tcp >/dev/null 2>&1 &
   xvfbpid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  ready=$((SECONDS + limit))
+  until [ -s "$work/display" ] || [ "$SECONDS" -ge "$ready" ]; do sleep 0.1; done
   [ -s "$work/display" ] || fail "Xvfb did not start"
   exec 5>&-
   export DISPLAY=:$(head -n1 "$work/display")
