@@ -39,6 +39,13 @@ build_rest() {
   cmake --build build -j "$jobs"
 }
 
+# A build beside the tests gives way to them: the tests wait on timers,
+# windows and the screen against their deadlines, a build on nothing.
+beside_tests() {
+  renice -n 10 -p "$BASHPID" >/dev/null 2>&1 || true
+  "$@"
+}
+
 rest=
 if [ "$plain" -eq 1 ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -46,7 +53,7 @@ if [ "$plain" -eq 1 ]; then
   cmake --build build -j "$jobs" --target quiltra quiltra_tests
   # The plain tests spend much of their time waiting on tunes and timers, so
   # the sanitizer build goes on meanwhile; its output is shown if it fails.
-  build_sanitized > build/sanitizer-build.log 2>&1 &
+  beside_tests build_sanitized > build/sanitizer-build.log 2>&1 &
   sanitized=$!
   trap 'kill -- -"$sanitized" 2>/dev/null || true' EXIT
   ctest --test-dir build -j "$jobs" --output-on-failure
@@ -57,7 +64,7 @@ if [ "$plain" -eq 1 ]; then
   fi
   # The rest of the plain build goes on beside the sanitizer's tests, which
   # wait on tunes as well.
-  build_rest > build/rest-build.log 2>&1 &
+  beside_tests build_rest > build/rest-build.log 2>&1 &
   rest=$!
   trap 'kill -- -"$rest" 2>/dev/null || true' EXIT
 else

@@ -126,6 +126,27 @@ class TestManyPieces : public QObject {
         return board.FPieces.back().HomeIndex == home && board.FPieces.back().State == psFixed ? QString() : "not fixed";
     }
 
+    // The same piece's way home in the game's own steps, without the
+    // window's events and the paints they bring: raised out of the drawer's
+    // first slot to the top, turned upright by the window's turn, fixed at
+    // home, the drawer laid out anew and the gauge moved on.
+    static QString FixFirstDrawerPiece(TMainForm& form)
+    {
+        TBoard& board = form.Board;
+        const int home = board.FPieces[size_t(form.FDrawerLayout.Order->front())].HomeIndex;
+        TPieceInfo& piece = board.FPieces[size_t(board.PopupBlock(form.FDrawerLayout.Order->front()))];
+        for (int turns = 0; piece.Turns != 0; ++turns) {
+            if (turns > 3)
+                return "not turned upright";
+            form.TurnPiece(piece);
+        }
+        FixPiece(board, piece);
+        form.LayoutDrawer();
+        form.UpdateProgress();
+        form.PlayPaintBox->update();
+        return board.FPieces.back().HomeIndex == home && board.FPieces.back().State == psFixed ? QString() : "not fixed";
+    }
+
 private slots:
     void init()
     {
@@ -487,10 +508,16 @@ private slots:
         QTRY_COMPARE(again.DrawerScrollBox->width(), chosen);
     }
 
-    // Whole custom games played to the end through the window: each piece
-    // from the drawer's first slot, out, clicked upright, dragged home, with
-    // the drawer in columns; a pause halfway; then the celebration and the
-    // win sound, and no high-score table for a custom grid.
+    // Whole custom games played to the end: each piece from the drawer's
+    // first slot, out, clicked upright, dragged home, with the drawer in
+    // columns; a pause halfway; then the celebration and the win sound, and
+    // no high-score table for a custom grid.
+    // Some fifty pieces spread over the game, the first and the last among
+    // them, go through the window's mouse events, at every size of drawer and
+    // board filled; the others are fixed in the game's own steps between
+    // them. Every piece through the window repaints the play area a few
+    // times, which instrumented and on a busy machine took the 300 pieces
+    // past the test runner's five minutes for one test function.
     void wholeCustomGameThroughTheWindow_data()
     {
         QTest::addColumn<QSize>("grid");
@@ -504,8 +531,9 @@ private slots:
         QFETCH(QSize, grid);
         QFETCH(int, board);
 #if defined(__SANITIZE_ADDRESS__)
-        // Instrumented, 1,600 pieces played one by one outlast the test
-        // runner's five minutes; the 20 x 15 game takes the same paths.
+        // Instrumented, the paints of the largest board full of pieces are
+        // many times slower, and its 1,600 pieces laid out anew one by one;
+        // the 20 x 15 game takes the same paths.
         if (grid.width() * grid.height() > 300)
             QSKIP("1,600 pieces played one by one take too long under AddressSanitizer");
 #endif
@@ -532,8 +560,12 @@ private slots:
             ? DrawerSlotRect(form.FDrawerLayout, form.FDrawerLayout.Columns - 1) : QRect();
         QVERIFY(lastOfRow.right() < form.Board.FGeometry.ToBoard(form.DrawerScrollBox->viewport()->width()));
 
+        const int step = std::max(1, total / 48);
+        int throughTheWindow = 0;
         for (int played = 0; played < total; ++played) {
-            const QString failed = PlayFirstDrawerPiece(form);
+            const bool byMouse = played % step == 0 || played + 1 == total;
+            throughTheWindow += byMouse;
+            const QString failed = byMouse ? PlayFirstDrawerPiece(form) : FixFirstDrawerPiece(form);
             if (!failed.isEmpty())
                 QFAIL(qPrintable(QStringLiteral("piece %1 of %2: %3").arg(played + 1).arg(total).arg(failed)));
             QCOMPARE(form.PercentPie->Progress(), played + 1);
@@ -552,6 +584,7 @@ private slots:
                 QCOMPARE(form.Flow().Elapsed(), before);
             }
         }
+        QVERIFY(throughTheWindow >= 48);
         QVERIFY(form.Flow().Completed());
         QCOMPARE(int(form.FDrawerLayout.Order->size()), 0);
         Effects.clear();

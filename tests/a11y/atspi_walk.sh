@@ -39,11 +39,21 @@ trap cleanup EXIT
 Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
 x_pid=$!
 export DISPLAY="$display"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+# Every wait is for what the next step needs, a minute at most each.
+limit=60
+until_ready() {
+  local end=$((SECONDS + limit))
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+until_ready xdotool getmouselocation || { echo "Xvfb did not start" >&2; exit 1; }
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 bus_pid=$!
-sleep 1
+until_ready dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress ||
+  { echo "the accessibility bus did not start" >&2; exit 1; }
 
 HOME="$home" XDG_CONFIG_HOME="$home/.config" SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb \
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 "$game" >/dev/null 2>&1 &
@@ -51,22 +61,25 @@ game_pid=$!
 
 # Prints the walk of the named window once it is on the bus.
 walk() {
-  local out rc
-  for _ in $(seq 30); do
+  local out rc end=$((SECONDS + limit))
+  while :; do
     out=$("$python" "$here/atspi_walk.py" Quiltra "$1" 2>&1) && rc=0 || rc=$?
     if [ -n "$out" ] && { [ $rc -eq 0 ] || [ $rc -eq 3 ]; }; then
       printf '%s\n' "$out"
       if [ $rc -eq 3 ]; then faults=1; fi
       return 0
     fi
+    [ "$SECONDS" -lt "$end" ] || break
     sleep 0.5
   done
   printf '%s\n' "$out"
   return 1
 }
 
+# No window of the title is on the screen.
+gone() { ! xdotool search --onlyvisible --name "^$1\$"; }
+
 faults=0
-sleep 3
 echo "== main window"
 walk Pelmora
 # Every window the game shows, one a line: none may be an unnamed filler.
@@ -81,16 +94,19 @@ for step in "偏好設定:偏好設定:取消" "選擇圖片:新的圖片:離開
   IFS=: read -r title opener closer <<<"$step"
   timeout 30 "$python" "$here/atspi_walk.py" --press "$opener" 2>/dev/null &
   press_pid=$!
-  sleep 2
   echo "== $title"
   walk "$title" || { echo "(not opened)"; faults=1; }
   "$python" "$here/atspi_walk.py" --press "$closer" || xdotool key Escape
   wait "$press_pid" 2>/dev/null || true
-  sleep 0.5
+  # The next one opens over the main window alone.
+  until_ready gone "$title" || { echo "($title did not close)"; faults=1; }
 done
 # A game started: the gauge's range is the number of pieces.
+gauge() { walk Pelmora | grep -E "progress bar" || true; }
+before=$(gauge)
 "$python" "$here/atspi_walk.py" --press 再玩一次
-sleep 2
+end=$((SECONDS + limit))
+while [ "$(gauge)" = "$before" ] && [ "$SECONDS" -lt "$end" ]; do sleep 0.5; done
 echo "== main window, a game started"
 walk Pelmora | grep -E "progress bar|遊戲時間|scroll bar" || true
 exit $faults

@@ -71,9 +71,7 @@ start_shown() {
 await start start_shown || fail "the start picture is not shown beside a free play area"
 
 # Replay from the keyboard: Alt+G, R.
-press alt+g
-sleep 0.5
-press r
+menu alt+g r
 
 # A point well inside a piece near the top of the drawer: the pixel
 # farthest from the drawer's yellow (and from black, which a piece's shadow
@@ -142,9 +140,7 @@ drawer_moved() {
 await before_end drawer_moved || fail "the drawer did not scroll"
 
 # Alt+G X: Exit.
-press alt+g
-sleep 0.5
-press x
+menu alt+g x
 wait_exit
 [ -s "$saved" ] || fail "no saved game after closing mid-game"
 first=$(read_saved "$saved") || fail "the saved game is not whole: $first"
@@ -164,9 +160,7 @@ await after same_board || fail "the resumed game does not look as it was left"
 to_drawer_end
 same_end() { [ "$(region "$1" "$(drawer)")" = "$(region before_end "$(drawer)")" ]; }
 await after_end same_end || fail "the resumed drawer's end is not as it was left"
-press alt+g
-sleep 0.5
-press x
+menu alt+g x
 wait_exit
 [ -s "$saved" ] || fail "no saved game after the second close"
 second=$(read_saved "$saved") || fail "the saved game is not whole after resuming: $second"

@@ -39,7 +39,8 @@ case $system in
       exec 5> "$work/display"
       Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp >"$work/server.log" 2>&1 &
       serverpid=$!
-      for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+      ready=$((SECONDS + 60))
+      until [ -s "$work/display" ] || [ "$SECONDS" -ge "$ready" ]; do sleep 0.1; done
       exec 5>&-
       [ -s "$work/display" ] || { cat "$work/server.log"; fail "Xvfb did not start"; }
       export DISPLAY=:$(head -n1 "$work/display")
@@ -64,7 +65,8 @@ case $system in
       weston --backend=headless-backend.so --use-pixman --socket=quiltra-test --width=1600 --height=1000 --idle-time=0 \
         >"$work/server.log" 2>&1 &
       serverpid=$!
-      for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/quiltra-test" ] && break; sleep 0.1; done
+      ready=$((SECONDS + 60))
+      until [ -S "$XDG_RUNTIME_DIR/quiltra-test" ] || [ "$SECONDS" -ge "$ready" ]; do sleep 0.1; done
       [ -S "$XDG_RUNTIME_DIR/quiltra-test" ] || { cat "$work/server.log"; fail "weston did not start"; }
       export WAYLAND_DISPLAY=quiltra-test
     fi

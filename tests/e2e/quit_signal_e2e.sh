@@ -64,9 +64,7 @@ drag_to() {
 start_game
 start_shown() { [ "$(pixel "$1" "$picture_x" "$picture_y")" != "$green" ]; }
 await start start_shown || fail "the start picture is not shown"
-press alt+g
-sleep 0.5
-press r
+menu alt+g r
 cut() { [ "$(pixel "$1" "$picture_x" "$picture_y")" = "$green" ]; }
 await replay cut || fail "the board was not cut into the drawer"
 drag_to "$open_x" $((open_y - 200))
@@ -92,15 +90,19 @@ same_board() {
 await after same_board || fail "the game saved at SIGTERM does not come back as it was left"
 echo "ok: the game saved at SIGTERM resumed"
 
-# Space: the clock goes on; then SIGHUP while the About box is open.
-sleep 1
-shot still
+# Space: the clock goes on; then SIGHUP while the About box is open. Until
+# then the clock stands: the same on two screenshots in a row.
+last_clock=
+clock_shown() {
+  local clock
+  clock=$(region "$1" "$(clock_area)")
+  [ "$clock" = "$last_clock" ] || { last_clock=$clock; return 1; }
+}
+await still clock_shown || fail "the clock of the resumed game does not stand still"
 press space
 ticking() { [ "$(region "$1" "$(clock_area)")" != "$(region still "$(clock_area)")" ]; }
 await ticking ticking || fail "the clock did not go on after Space"
-press alt+h
-sleep 0.5
-press a
+menu alt+h a
 timeout "$limit" xdotool search --sync --onlyvisible --name '^關於' >/dev/null || fail "the About box did not open"
 rm -f "$saved"
 signal_and_wait HUP

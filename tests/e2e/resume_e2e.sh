@@ -20,9 +20,7 @@ await start start_shown || fail "the start picture is not shown"
 [ ! -e "$saved" ] || fail "a saved game before any game"
 
 # Replay from the keyboard: Alt+G, R.
-press alt+g
-sleep 0.5
-press r
+menu alt+g r
 find_piece() {
   px= py=
   read -r px py < <(convert "$work/$1.png" -crop "100x$((wh - 80))+$drawer_x+$((wy + 60))" +repage txt:- |
@@ -60,9 +58,7 @@ await dropped lifted || fail "the piece did not land on the play area"
 sleep 4
 shot before
 # Alt+G X: Exit.
-press alt+g
-sleep 0.5
-press x
+menu alt+g x
 wait_exit
 [ -s "$saved" ] || fail "no saved game after closing mid-game"
 elapsed=$(od -An -tu4 -j28 -N4 "$saved" | tr -d ' ')
@@ -76,6 +72,7 @@ same_board() {
     [ "$(region "$1" "$(drawer)")" = "$(region before "$(drawer)")" ]
 }
 await after same_board || fail "the resumed game does not look as it was left"
+# Long enough for a running clock to show a later second.
 sleep 3
 shot still
 [ "$(region still "$(clock_area)")" = "$(region after "$(clock_area)")" ] || fail "the clock runs before the first move"
@@ -86,9 +83,7 @@ press space
 ticking() { [ "$(region "$1" "$(clock_area)")" != "$(region still "$(clock_area)")" ]; }
 await ticking ticking || fail "the clock did not go on after Space"
 [ "$(region ticking "$(notice_area)")" = "$(region before "$(notice_area)")" ] || fail "the notice stays after Space"
-press alt+g
-sleep 0.5
-press x
+menu alt+g x
 wait_exit
 [ -s "$saved" ] || fail "no saved game after the second close"
 elapsed2=$(od -An -tu4 -j28 -N4 "$saved" | tr -d ' ')

@@ -46,3 +46,15 @@ wait_exit() {
   gamepid=
 }
 press() { xdotool windowfocus "$win" 2>/dev/null || true; xdotool key "$@"; }
+# Opens a menu from the keyboard (menu alt+g x) and, once it is on the
+# screen, takes the item of the second key.
+menu() {
+  local before end=$((SECONDS + limit))
+  before=$(xdotool search --onlyvisible --pid "$gamepid" 2>/dev/null | sort)
+  press "$1"
+  until comm -13 <(echo "$before") <(xdotool search --onlyvisible --pid "$gamepid" 2>/dev/null | sort) | grep -q .; do
+    [ "$SECONDS" -lt "$end" ] || fail "the menu of $1 did not open"
+    sleep 0.1
+  done
+  press "$2"
+}

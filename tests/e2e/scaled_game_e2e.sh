@@ -23,12 +23,15 @@ printf '[General]\nSource%%20picture=0\nMusic=0\nSound=0\nLevel=0\nBoard%%20size
 "$game" >"$work/game.log" 2>&1 &
 gamepid=$!
 timeout "$limit" xdotool search --sync --onlyvisible --name '^Pelmora$' >/dev/null || fail "no main window"
-sleep 3
 
-python3 "$here/solve_scaled.py" "$work" || fail "the game could not be played to its end"
-timeout "$limit" xdotool search --sync --onlyvisible --name '^新的排行$' >/dev/null || fail "no high-score name dialog"
-sleep 1
-# The dialog has the keyboard: the name, then Enter.
+python3 "$here/solve_scaled.py" "$work" "$gamepid" || fail "the game could not be played to its end"
+dialog=$(timeout "$limit" xdotool search --sync --onlyvisible --name '^新的排行$' | head -n1) || fail "no high-score name dialog"
+# The dialog takes the keyboard: the name, then Enter.
+end=$((SECONDS + limit))
+until [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]; do
+  [ "$SECONDS" -lt "$end" ] || fail "the high-score name dialog did not take the keyboard"
+  sleep 0.1
+done
 xdotool type "Mei"
 xdotool key Return
 timeout "$limit" xdotool search --sync --onlyvisible --name '^分數排行榜$' >/dev/null || fail "no high-score table"

@@ -44,7 +44,8 @@ printf '[General]\nSource%%20picture=0\nMusic=0\nSound=0\n' > "$XDG_CONFIG_HOME/
 exec 5> "$work/display"
 Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+ready=$((SECONDS + limit))
+until [ -s "$work/display" ] || [ "$SECONDS" -ge "$ready" ]; do sleep 0.1; done
 exec 5>&-
 [ -s "$work/display" ] || fail "Xvfb did not start"
 xdisplay=:$(head -n1 "$work/display")
@@ -53,7 +54,8 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 weston --backend=headless-backend.so --socket=quiltra-test --width=1280 --height=800 --idle-time=0 \
   >"$work/weston.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/quiltra-test" ] && break; sleep 0.1; done
+ready=$((SECONDS + limit))
+until [ -S "$XDG_RUNTIME_DIR/quiltra-test" ] || [ "$SECONDS" -ge "$ready" ]; do sleep 0.1; done
 [ -S "$XDG_RUNTIME_DIR/quiltra-test" ] || { cat "$work/weston.log"; fail "weston did not start"; }
 
 # A copy of the game beside its own files, whose Qt finds only the given

@@ -41,7 +41,8 @@ done
 exec 5> "$work/display"
 Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfbpid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+ready=$((SECONDS + 60))
+until [ -s "$work/display" ] || [ "$SECONDS" -ge "$ready" ]; do sleep 0.1; done
 [ -s "$work/display" ] || fail "no X server"
 export DISPLAY=:$(head -n1 "$work/display")
 unset WAYLAND_DISPLAY
@@ -54,47 +55,63 @@ cp "$work/old/usr/share/quiltra/fixed.wav" "$HOME/sounds/mine.wav"
 printf '[General]\nSource%%20picture=0\nSound%%20fixed=%s\n' "$HOME/sounds/mine.wav" > "$conf"
 
 # An error box is titled with the application title, the main window
-# "Pelmora". Wait for the main window, failing on any error box meanwhile and
-# for a little while after (the music is opened before the window shows, the
-# start picture when it shows).
+# "Pelmora". Wait for the main window and then for the start picture on the
+# play area, failing on any error box meanwhile (the music is opened before
+# the window shows, the start picture when it shows). Each step has a minute.
+limit=60
 errorbox() {
   if xdotool search --onlyvisible --name '^Quiltra$' >/dev/null 2>&1; then
     import -window root "$work/error.png"
     fail "an error box at start of $1"
   fi
 }
+green=$(convert xc:'rgb(0,128,64)' -format '%[pixel:p{0,0}]' info:)
+pixel() { convert "$work/$1.png" -format "%[pixel:p{$2,$3}]" info:; }
+# The sample picture at the top left, the play area's colour beside it.
+picture_shown() {
+  import -window root "$work/$1.png" &&
+    [ "$(pixel "$1" 100 100)" != "$green" ] && [ "$(pixel "$1" 700 600)" = "$green" ]
+}
 start() {
+  local end=$((SECONDS + limit))
   "$1" >"$work/game.log" 2>&1 &
   gamepid=$!
-  for _ in $(seq 600); do
+  until xdotool search --onlyvisible --name '^Pelmora$' >/dev/null 2>&1; do
     errorbox "$1"
-    xdotool search --onlyvisible --name '^Pelmora$' >/dev/null 2>&1 && break
+    [ "$SECONDS" -lt "$end" ] || fail "no main window from $1"
     sleep 0.1
   done
-  xdotool search --onlyvisible --name '^Pelmora$' >/dev/null 2>&1 || fail "no main window from $1"
-  for _ in $(seq 30); do errorbox "$1"; sleep 0.1; done
+  end=$((SECONDS + limit))
+  until picture_shown "$2"; do
+    errorbox "$1"
+    [ "$SECONDS" -lt "$end" ] || fail "the sample picture is not shown on the play area's colour by $1"
+    sleep 0.2
+  done
+  errorbox "$1"
 }
 quit() {
+  local before end=$((SECONDS + limit))
   xdotool search --onlyvisible --name "^Pelmora$" windowfocus --sync 2>/dev/null || true
+  # The menu, and its item once it is on the screen.
+  before=$(xdotool search --onlyvisible --pid "$gamepid" 2>/dev/null | sort)
   xdotool key --clearmodifiers alt+g
-  sleep 0.5
+  until comm -13 <(echo "$before") <(xdotool search --onlyvisible --pid "$gamepid" 2>/dev/null | sort) | grep -q .; do
+    [ "$SECONDS" -lt "$end" ] || fail "the game menu did not open"
+    sleep 0.1
+  done
   xdotool key x
-  for _ in $(seq 100); do kill -0 "$gamepid" 2>/dev/null || break; sleep 0.1; done
+  end=$((SECONDS + limit))
+  while kill -0 "$gamepid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
   kill -0 "$gamepid" 2>/dev/null && fail "the game did not end on Exit"
   gamepid=
 }
 
-start "$work/old/$game"
+start "$work/old/$game" first
 quit
 grep -q "^Sound%20press=$work/old/usr/share/quiltra/press.wav$" "$conf" || fail "the first run did not store its own files: $(cat "$conf")"
 
 mv "$work/old" "$work/new"
-start "$work/new/$game"
-import -window root "$work/moved.png"
-green=$(convert xc:'rgb(0,128,64)' -format '%[pixel:p{0,0}]' info:)
-pixel() { convert "$work/moved.png" -format "%[pixel:p{$1,$2}]" info:; }
-[ "$(pixel 100 100)" != "$green" ] || fail "the sample picture is not shown"
-[ "$(pixel 700 600)" = "$green" ] || fail "the play area is not the background colour"
+start "$work/new/$game" moved
 quit
 
 for key in Music%20background Sound%20press Sound%20win; do
