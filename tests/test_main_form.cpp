@@ -226,6 +226,41 @@ private slots:
         QVERIFY(form.CmMiddle->Checked());
     }
 
+    // The play area shows scroll bars only while what lies on it does not
+    // fit: a window made small and then large again (as a resumed game's
+    // window is while the desktop lays it out) loses them again, and a board
+    // wider than the play area but not higher shows only the bar across.
+    void scrollBarsOnlyWhileThePlayAreaDoesNotFit()
+    {
+        TMainForm form;
+        form.resize(1000, 760);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QImage picture(500, 375, QImage::Format_RGB32);
+        picture.fill(0xFF40A0E0u);
+        form.SetBoxBitmap(picture);
+        QScrollArea* box = form.PlayScrollBox;
+        const auto bars = [box] {
+            return QPair<bool, bool>(box->horizontalScrollBar()->isVisible(), box->verticalScrollBar()->isVisible());
+        };
+        const QSize extent = form.PlayExtent();
+        QTRY_COMPARE(bars(), qMakePair(false, false));
+
+        form.resize(300, 250);
+        QTRY_COMPARE(bars(), qMakePair(true, true));
+        form.resize(1000, 760);
+        QTRY_COMPARE(bars(), qMakePair(false, false));
+        QCOMPARE(form.PlayPaintBox->size(), box->maximumViewportSize());
+
+        // Narrower than the board by a little, but high enough for it and for
+        // the bar across.
+        const int frame = box->width() - box->maximumViewportSize().width();
+        const int drawer = form.width() - box->width();
+        form.resize(drawer + frame + extent.width() - 20, 760);
+        QTRY_COMPARE(bars(), qMakePair(true, false));
+        QCOMPARE(form.PlayPaintBox->height(), box->viewport()->height());
+    }
+
     void spaceMinimizesAndErrorsOfHandlersAreShown()
     {
         TMainForm form;

@@ -7,6 +7,8 @@
 #include <QWindow>
 #include <QGroupBox>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThread>
 #include <QTimer>
 #include <memory>
@@ -246,4 +248,22 @@ TKeyboardBack::~TKeyboardBack()
 {
     if (FWindow->isVisible() && !FWindow->isMinimized() && !QApplication::activeModalWidget())
         FWindow->activateWindow();
+}
+
+void FitScrolledWidget(QScrollArea* box, QSize extent)
+{
+    QWidget* widget = box->widget();
+    if (!widget)
+        return;
+    // The room without either bar, then less each bar that the extent needs,
+    // a bar across making room for a bar down and the other way round.
+    const QSize room = box->maximumViewportSize();
+    const int across = box->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : box->horizontalScrollBar()->sizeHint().height();
+    const int down = box->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : box->verticalScrollBar()->sizeHint().width();
+    bool wide = extent.width() > room.width();
+    bool high = extent.height() > room.height();
+    high = high || (wide && extent.height() > room.height() - across);
+    wide = wide || (high && extent.width() > room.width() - down);
+    const QSize shown(room.width() - (high ? down : 0), room.height() - (wide ? across : 0));
+    widget->resize(extent.expandedTo(shown));
 }

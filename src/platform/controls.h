@@ -70,6 +70,13 @@ private:
 // Calls handler after every resize of widget.
 void OnResize(QWidget* widget, std::function<void()> handler);
 
+class QScrollArea;
+// Sizes the widget of a scroll box to show extent: at least the room the box
+// gives it, less a scroll bar only where the extent needs one. Sized to the
+// whole box instead, a widget that once needed its scroll bars would keep
+// them for good, each bar taking the room that the other way needs.
+void FitScrolledWidget(QScrollArea* box, QSize extent);
+
 // Removes, unhandled, every mouse event waiting for window or its children,
 // so that clicks made while the game was busy do not act afterwards. Keys,
 // posted commands and timer ticks stay queued, in order, and run only after

@@ -140,10 +140,7 @@ QSize TMainForm::PlayExtent() const { return PlayExtentOf(Board); }
 
 void TMainForm::PlayScrollBoxResize()
 {
-    // The scroll box's border takes two pixels on each side.
-    const QSize extent = LogicalRectOf(QRect(QPoint(0, 0), PlayExtent())).size();
-    PlayPaintBox->resize(std::max(PlayScrollBox->width() - 4, extent.width()),
-        std::max(PlayScrollBox->height() - 4, extent.height()));
+    FitScrolledWidget(PlayScrollBox, LogicalRectOf(QRect(QPoint(0, 0), PlayExtent())).size());
     PlayPaintBox->update();
 }
 
