@@ -121,9 +121,10 @@ end=$((SECONDS + limit))
 while kill -0 "$gamepid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
 kill -0 "$gamepid" 2>/dev/null && fail "the game did not end on Exit"
 gamepid=
-# The 51 settings, the board size, the drawer's width and its edge-first
-# switch, and beside them the folder of the game that saved them.
+# The 51 settings, the board size, the drawer's width, its edge-first
+# switch and the click-to-lift switch, and beside them the folder of the
+# game that saved them.
 values=$(grep '=' "$work/config/Tolvenar/Quiltra.conf" | grep -vc '^Game%20folder=')
-[ "$values" -eq 54 ] || fail "$values values saved instead of 54"
+[ "$values" -eq 55 ] || fail "$values values saved instead of 55"
 grep -q '^Game%20folder=/' "$work/config/Tolvenar/Quiltra.conf" || fail "the game folder was not saved"
 echo "1 passed, 0 failed"
