@@ -43,6 +43,7 @@ int BoardSize = 0;
 int DrawerWidth = 0;
 bool DrawerEdgeFirst = false;
 bool ClickToLift = false;
+bool AskBeforeNewGame = true;
 
 namespace {
 
@@ -99,6 +100,7 @@ std::vector<TValue> Values()
     number(QStringLiteral("Drawer width"), DrawerWidth);
     flag(QStringLiteral("Drawer edge first"), DrawerEdgeFirst);
     flag(QStringLiteral("Click to lift"), ClickToLift);
+    flag(QStringLiteral("Ask before a new game"), AskBeforeNewGame);
     return v;
 }
 
@@ -178,6 +180,7 @@ void LoadSettings()
     DrawerWidth = 0;
     DrawerEdgeFirst = false;
     ClickToLift = false;
+    AskBeforeNewGame = true;
     for (int i = 0; i < RecordCount; ++i) {
         BasicRecorder[i] = MiddleRecorder[i] = AdvanceRecorder[i] = QLatin1String(NoRecordName);
         BasicRecorderTimer[i] = MiddleRecorderTimer[i] = AdvanceRecorderTimer[i] = NoRecordTime;
