@@ -116,7 +116,7 @@ bool TMainForm::AgreeToNewGame()
     // A slip of the hand must cost no game: keeping it is what Enter and
     // Escape answer.
     const TKeyboardBack back(this);
-    QMessageBox box(QMessageBox::Question, Application->Title(), QStringLiteral("要放棄目前的遊戲，開始新的遊戲嗎？"),
+    QMessageBox box(QMessageBox::Question, windowTitle(), QStringLiteral("要放棄目前的遊戲，開始新的遊戲嗎？"),
         QMessageBox::NoButton, this);
     QPushButton* newGame = box.addButton(QStringLiteral("開始新遊戲(&N)"), QMessageBox::AcceptRole);
     QPushButton* keep = box.addButton(QStringLiteral("繼續玩(&C)"), QMessageBox::RejectRole);
