@@ -22,6 +22,7 @@
 
 #include <QDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -97,13 +98,24 @@ TDragWindow* ShownDragImage()
     return nullptr;
 }
 
-// Answers the next modal dialog from a timer, as a player would.
+// A new game with a piece on the play area asks first; the player of these
+// tests wants the new game every time.
+void AnswerNewGameQuestion()
+{
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == QStringLiteral("開始新遊戲(&N)"))
+                return button->click();
+}
+
+// Answers the next modal dialog from a timer, as a player would; the
+// question before a new game is left to AnswerNewGameQuestion.
 void AnswerModal(std::function<void(QWidget*)> answer)
 {
     auto* timer = new QTimer;
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && !qobject_cast<QMessageBox*>(modal)) {
             timer->stop();
             timer->deleteLater();
             answer(modal);
@@ -211,6 +223,7 @@ class TestDrag : public QObject {
     Q_OBJECT
 
     TTestEnvironment* Env = nullptr;
+    QTimer Questions; // answers the question before a new game
     QStringList Effects;
 
     // A shown window with a game of the given level on a 400 x 300 picture.
@@ -256,6 +269,7 @@ class TestDrag : public QObject {
     }
 
 private slots:
+    void initTestCase() { connect(&Questions, &QTimer::timeout, this, &AnswerNewGameQuestion); }
     void init()
     {
         Env = new TTestEnvironment;
@@ -263,9 +277,11 @@ private slots:
         Infobank::LoadSettings();
         Effects.clear();
         Audio::SetEffectListener([this](const QString& name, unsigned) { Effects << QFileInfo(name).baseName(); });
+        Questions.start(20);
     }
     void cleanup()
     {
+        Questions.stop();
         Audio::SetEffectListener({});
         delete Env;
         Env = nullptr;

@@ -25,7 +25,11 @@
 #include "testsupport.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QMenu>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -122,6 +126,172 @@ private slots:
         QVERIFY(form.ClockTimer->isActive());
         QCOMPARE(form.PercentPie->MaxValue(), 12);
         QCOMPARE(form.PercentPie->Progress(), 0);
+    }
+
+    // A game with a piece placed is not thrown away by a slip: Replay, a
+    // level, a custom grid, New picture and a dropped picture ask first,
+    // once; keeping the game (the button, Enter, Escape) leaves it, its
+    // level and the tool buttons exactly as they were.
+    void newGameAsksFirst_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("answer");
+        for (const char* command : { "replay", "level", "custom", "new picture", "drop" })
+            for (const char* answer : { "keep", "enter", "escape", "new game" })
+                QTest::addRow("%s, %s", command, answer) << QString::fromLatin1(command) << QString::fromLatin1(answer);
+    }
+
+    void newGameAsksFirst()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, answer);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("dropped.png"));
+        QVERIFY(QImage(300, 400, QImage::Format_RGB32).save(file));
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.SetBoxBitmap(QImage(400, 301, QImage::Format_RGB32));
+        form.CmResetClick();
+        TPieceInfo& placed = form.Board.FPieces[0];
+        placed.State = psOnBoard;
+        placed.X = 300;
+        placed.Y = 200;
+        const int home = placed.HomeIndex;
+        QStringList questions;
+        TModalDriver driver([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                questions << box->text();
+                QCOMPARE(box->defaultButton()->text(), QStringLiteral("繼續玩(&C)"));
+                QCOMPARE(box->escapeButton(), box->defaultButton());
+                if (answer == "keep")
+                    QTest::mouseClick(box->defaultButton(), Qt::LeftButton);
+                else if (answer == "enter")
+                    QTest::keyClick(box, Qt::Key_Return);
+                else if (answer == "escape")
+                    QTest::keyClick(box, Qt::Key_Escape);
+                else
+                    for (QAbstractButton* button : box->buttons())
+                        if (button->text() == QStringLiteral("開始新遊戲(&N)"))
+                            QTest::mouseClick(button, Qt::LeftButton);
+            } else if (auto* chooser = qobject_cast<TSelSampDlg*>(modal)) {
+                QTest::mouseClick(chooser->BitBtn4, Qt::LeftButton);
+            } else if (auto* grid = qobject_cast<TUserDefDlg*>(modal)) {
+                grid->HSpinEdit->SetValue(3);
+                grid->VSpinEdit->SetValue(2);
+                QTest::mouseClick(grid->OKBtn, Qt::LeftButton);
+            } else {
+                QFAIL(qPrintable(QStringLiteral("unexpected dialog %1").arg(modal->windowTitle())));
+            }
+        });
+        if (command == "replay") {
+            form.ResetBtn->Click();
+        } else if (command == "level") {
+            form.MiddleBtn->Click();
+        } else if (command == "custom") {
+            form.UserBtn->Click();
+        } else if (command == "new picture") {
+            form.NewBtn->Click();
+        } else {
+            QMimeData data;
+            data.setUrls({ QUrl::fromLocalFile(file) });
+            const QPoint centre = form.rect().center();
+            QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&form, &enter);
+            QDropEvent dropped(centre, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&form, &dropped);
+            QTRY_COMPARE(questions.size(), 1);
+        }
+        if (answer != "new game") {
+            // Whatever was posted has run by now.
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            QCOMPARE(questions, QStringList { QStringLiteral("要放棄目前的遊戲，開始新的遊戲嗎？") });
+            QCOMPARE(form.Board.FPieceCount, 12);
+            QCOMPARE(form.Board.FBoxBitmap.size(), QSize(499, 376));
+            QCOMPARE(form.Board.FPieces[0].State, psOnBoard);
+            QCOMPARE(form.Board.FPieces[0].HomeIndex, home);
+            QCOMPARE(form.Board.FPieces[0].X, 300);
+            QVERIFY(form.Flow().Running());
+            QVERIFY(form.CmBasic->Checked() && form.BasicBtn->Down());
+            for (TSpeedButton* other : { form.MiddleBtn, form.AdvanceBtn, form.UserBtn })
+                QVERIFY(!other->Down());
+            QCOMPARE(Infobank::UserDefineH, 2);
+            return;
+        }
+        const int pieces = command == "level" ? 48 : command == "custom" ? 6 : 12;
+        QTRY_COMPARE(form.Board.FPieceCount, pieces);
+        QTRY_VERIFY(std::all_of(form.Board.FPieces.begin(), form.Board.FPieces.end(),
+            [](const TPieceInfo& piece) { return piece.State == psInDrawer; }));
+        QCOMPARE(questions.size(), 1); // the level's posted Replay asks no more
+        if (command == "new picture")
+            QCOMPARE(form.Board.FBoxBitmap.size(), QSize(499, 354));
+        if (command == "drop")
+            QTRY_VERIFY(form.Board.FBoxBitmap.size() != QSize(499, 376));
+        QVERIFY(form.Flow().Running());
+        // The new game is played on: a slip now asks again.
+        form.Flow().Press(true);
+        form.Board.FPieces[0].State = psOnBoard;
+        const int before = questions.size();
+        answer = QStringLiteral("escape");
+        form.ResetBtn->Click();
+        QCOMPARE(questions.size(), before + 1);
+        QCOMPARE(form.Board.FPieces[0].State, psOnBoard);
+    }
+
+    // No question where no play is lost, nor once the player turned it off.
+    void newGameWithoutQuestion()
+    {
+        TMainForm form;
+        form.SetBoxBitmap(QImage(400, 301, QImage::Format_RGB32));
+        int questions = 0;
+        TModalDriver driver([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            ++questions;
+            QTest::mouseClick(box->defaultButton(), Qt::LeftButton);
+        });
+        auto place = [&] {
+            form.Board.FPieces[0].State = psOnBoard;
+            form.Board.FPieces[0].X = 300;
+        };
+        auto replayed = [&] { return form.Board.FPieces[0].State == psInDrawer; };
+
+        // A fresh game: nothing to lose.
+        form.CmResetClick();
+        form.ResetBtn->Click();
+        QCOMPARE(questions, 0);
+        QVERIFY(form.Flow().Running());
+
+        // A game brought back and waiting for its first move counts.
+        place();
+        form.Flow().Resumed(0, 777, false);
+        form.CmReset->trigger();
+        QCOMPARE(questions, 1);
+        QVERIFY(!replayed());
+
+        // A won game is kept whatever comes.
+        FixAll(form);
+        form.ResetBtn->Click();
+        QCOMPARE(questions, 1);
+        QVERIFY(replayed());
+
+        // Turned off in 選項, kept in the settings, and a slip is a new game.
+        QVERIFY(form.Option1->actions().contains(form.CmAskNewGame));
+        QVERIFY(form.CmAskNewGame->Checked() && Infobank::AskBeforeNewGame);
+        form.CmAskNewGame->trigger();
+        QVERIFY(!form.CmAskNewGame->Checked() && !Infobank::AskBeforeNewGame);
+        place();
+        form.ResetBtn->Click();
+        QCOMPARE(questions, 1);
+        QVERIFY(replayed());
+        QVERIFY(Infobank::SaveSettings());
+        Infobank::LoadSettings();
+        QVERIFY(!Infobank::AskBeforeNewGame);
+        TMainForm again;
+        QVERIFY(!again.CmAskNewGame->Checked());
+        again.CmAskNewGame->trigger();
+        QVERIFY(again.CmAskNewGame->Checked() && Infobank::AskBeforeNewGame);
     }
 
     void replayWithoutAPictureWaits()

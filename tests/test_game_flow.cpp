@@ -706,6 +706,98 @@ private slots:
         QVERIFY(!flow.Tick().Has(A::Save));
     }
 
+    // A new game asks first only when it would throw away play: a game
+    // under way (counting, paused, waiting after a resume) with a piece out
+    // of the drawer, loose or fixed; never a won game, never with the
+    // question turned off, and once only for a game the player gave up.
+    void askBeforeNewGame_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("pieces"); // the states of the pieces: d drawer, b loose, f fixed
+        QTest::addColumn<bool>("askOn");
+        QTest::addColumn<bool>("ask");
+        const struct {
+            const char* State;
+            const char* Pieces;
+            bool AskOn;
+            bool Ask;
+        } rows[] = {
+            { "running", "ddd", true, false },
+            { "running", "dbd", true, true },
+            { "running", "dfd", true, true },
+            { "running", "dbd", false, false },
+            { "running", "", true, false },
+            { "waiting", "ddd", true, false },
+            { "waiting", "bfd", true, true },
+            { "covered", "bdd", true, true },
+            { "minimized", "fdd", true, true },
+            { "celebrating", "fff", true, false },
+            { "asking", "fff", true, false },
+            { "over", "fff", true, false },
+            { "none", "bbb", true, false },
+        };
+        for (const auto& row : rows)
+            QTest::addRow("%s %s%s", row.State, *row.Pieces ? row.Pieces : "no pieces", row.AskOn ? "" : " asking off")
+                << QString::fromLatin1(row.State) << QString::fromLatin1(row.Pieces) << row.AskOn << row.Ask;
+    }
+
+    void askBeforeNewGame()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, pieces);
+        QFETCH(bool, askOn);
+        QFETCH(bool, ask);
+        TFakeClock clock;
+        TGameFlow flow(clock.Source(), true);
+        Bring(flow, clock, state);
+        QCOMPARE(StateOf(flow), state);
+        TBoard board;
+        for (const QChar c : pieces) {
+            TPieceInfo piece;
+            piece.State = c == 'b' ? psOnBoard : c == 'f' ? psFixed : psInDrawer;
+            board.FPieces.push_back(piece);
+        }
+        QCOMPARE(flow.MustAskBeforeNewGame(board, askOn), ask);
+        QCOMPARE(flow.HasPlayToLose(board), flow.MustAskBeforeNewGame(board, true));
+        // Turned off, only the question goes: the play is there all the same.
+        if (!askOn)
+            QVERIFY(flow.HasPlayToLose(board));
+        if (!ask)
+            return;
+        // Agreed to: the new game the command goes on to asks no more...
+        flow.GiveUp();
+        QVERIFY(!flow.MustAskBeforeNewGame(board, askOn));
+        // ...but a press in the game is playing on, and asks again.
+        flow.Press(true);
+        QVERIFY(flow.MustAskBeforeNewGame(board, askOn));
+        // Each new game, resumed game or none forgets the answer.
+        for (int event = 0; event < 3; ++event) {
+            flow.GiveUp();
+            if (event == 0)
+                flow.NewGame(0);
+            else if (event == 1)
+                flow.Resumed(0, 500, false);
+            else
+                flow.GameGone();
+            QCOMPARE(flow.MustAskBeforeNewGame(board, askOn), event != 2);
+        }
+    }
+
+    // The last piece fixed and not yet noticed by a tick: already won.
+    void wonBeforeItsTickIsKept()
+    {
+        TFakeClock clock;
+        TGameFlow flow(clock.Source(), true);
+        flow.NewGame(0);
+        TBoard board;
+        board.FPieces.resize(2);
+        for (TPieceInfo& piece : board.FPieces)
+            piece.State = psFixed;
+        QVERIFY(flow.MustAskBeforeNewGame(board, true));
+        flow.LastPieceFixed();
+        QVERIFY(!flow.MustAskBeforeNewGame(board, true));
+    }
+
     // The picture of the next cut is kept for its geometry only and
     // forgotten with the source.
     void nextCutFollowsItsGeometry()

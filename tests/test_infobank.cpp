@@ -62,6 +62,7 @@ class TestInfobank : public QObject {
         QCOMPARE(MusicOn, true);
         QCOMPARE(ShowSourcePicture, true);
         QCOMPARE(ClickToLift, false); // the drag stays the way to play
+        QCOMPARE(AskBeforeNewGame, true); // a slip throws no game away
         for (int i = 0; i < RecordCount; ++i) {
             QCOMPARE(BasicRecorder[i], QStringLiteral("???"));
             QCOMPARE(MiddleRecorder[i], QStringLiteral("???"));
@@ -101,7 +102,7 @@ private slots:
                          << QStringLiteral("%1 recorder timer%2").arg(table).arg(i);
         expected << "User define array H" << "User define array V";
         QCOMPARE(expected.size(), ClassicValueCount);
-        expected << "Board size" << "Drawer width" << "Drawer edge first" << "Click to lift";
+        expected << "Board size" << "Drawer width" << "Drawer edge first" << "Click to lift" << "Ask before a new game";
         QCOMPARE(expected.size(), ValueCount);
         expected << GameFolderValue; // beside the values: where the game's own files are
         QStringList stored = raw->allKeys();
@@ -159,17 +160,19 @@ private slots:
 
     void switchesReadAnyNonZeroAsTrueAndWriteOne()
     {
-        Store({ { "Sound", 5 }, { "Music", 0 }, { "Source picture", -1 }, { "Click to lift", 7 } });
+        Store({ { "Sound", 5 }, { "Music", 0 }, { "Source picture", -1 }, { "Click to lift", 7 }, { "Ask before a new game", 0 } });
         LoadSettings();
         QCOMPARE(SoundOn, true);
         QCOMPARE(MusicOn, false);
         QCOMPARE(ShowSourcePicture, true);
         QCOMPARE(ClickToLift, true);
+        QCOMPARE(AskBeforeNewGame, false);
         SaveSettings();
         std::unique_ptr<QSettings> raw(Raw());
         QCOMPARE(raw->value("Sound").toString(), QStringLiteral("1"));
         QCOMPARE(raw->value("Music").toString(), QStringLiteral("0"));
         QCOMPARE(raw->value("Click to lift").toString(), QStringLiteral("1"));
+        QCOMPARE(raw->value("Ask before a new game").toString(), QStringLiteral("0"));
     }
 
     // Settings saved by the game in a place it has left name its own files

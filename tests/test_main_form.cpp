@@ -72,7 +72,7 @@ private slots:
             (QStringList { "再玩一次(&R)", "新的圖片(&N)...", "暫停(&P)", "-", "最高記錄(&H)...", "-", "離開(&X)" }));
         QCOMPARE(Captions(form.Option1),
             (QStringList { "初學者(&1)", "中級者(&2)", "進階者(&3)", "自訂(&U)...", "-", "音樂(&M)", "音效(&O)",
-                "顯示原圖(&P)", "邊緣圖片排前面(&E)", "點一下拿起圖片(&L)", "-", "偏好設定(&S)..." }));
+                "顯示原圖(&P)", "邊緣圖片排前面(&E)", "點一下拿起圖片(&L)", "開新遊戲前先詢問(&A)", "-", "偏好設定(&S)..." }));
         QCOMPARE(Captions(form.N1), (QStringList { "關於(&A)..." }));
         QCOMPARE(form.CmPause->shortcut(), QKeySequence(Qt::Key_Space));
 

@@ -101,7 +101,7 @@ class TestManyPieces : public QObject {
         QTest::mousePress(form.DrawerPaintBox, Qt::LeftButton, {}, press);
         QTest::mouseMove(form.DrawerPaintBox, (press + toFree) / 2);
         // The lifted piece follows the pointer as its own drawing.
-        if (!form.FSavedBitmap || form.FSavedBitmap->width() != board.FPieces.back().Image.width() + DropOf(board))
+        if (!form.FSavedBitmap || form.FSavedBitmap->width() != board.FPieces.back().Image.width() + DropShadowOf(board).Drop)
             return "no drag image";
         QTest::mouseMove(form.DrawerPaintBox, toFree);
         QTest::mouseRelease(form.DrawerPaintBox, Qt::LeftButton, {}, toFree);

@@ -224,6 +224,81 @@ private slots:
         QCOMPARE(qAlpha(lifted.pixel(39, 5)), 0);     // right of the shape, above the shadow
     }
 
+    // The drop shadow by the cell: the classic 10 pixels of black down to
+    // cells 60 pixels on their shorter side (every 12-piece game on the
+    // classic board), nearer and paler below, in screen pixels on a scaled
+    // board.
+    void dropShadowFollowsTheCell_data()
+    {
+        QTest::addColumn<QSize>("cell");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<int>("drop");
+        QTest::addColumn<int>("darkness");
+        QTest::newRow("Basic 124 x 125") << QSize(124, 125) << 100 << 10 << 255;
+        QTest::newRow("Basic, a tall picture 94 x 94") << QSize(94, 94) << 100 << 10 << 255;
+        QTest::newRow("Middle 62 x 62") << QSize(62, 62) << 100 << 10 << 255;
+        QTest::newRow("60 high, the last full one") << QSize(125, 60) << 100 << 10 << 255;
+        QTest::newRow("59 wide") << QSize(59, 100) << 100 << 10 << 253;
+        QTest::newRow("Advance 41 x 41") << QSize(41, 41) << 100 << 7 << 215;
+        QTest::newRow("30 x 20") << QSize(30, 20) << 100 << 3 << 170;
+        QTest::newRow("12 x 12") << QSize(12, 12) << 100 << 2 << 153;
+        QTest::newRow("3 x 3, the least drop") << QSize(3, 3) << 100 << 2 << 134;
+        QTest::newRow("no cell") << QSize(0, 0) << 100 << 2 << 128;
+        QTest::newRow("2x: Basic") << QSize(248, 250) << 200 << 20 << 255;
+        QTest::newRow("2x: 120, the last full one") << QSize(120, 300) << 200 << 20 << 255;
+        QTest::newRow("2x: 30 x 20 cut at 60 x 40") << QSize(60, 40) << 200 << 7 << 170;
+        QTest::newRow("2x: the least drop") << QSize(4, 4) << 200 << 4 << 132;
+    }
+
+    void dropShadowFollowsTheCell()
+    {
+        QFETCH(QSize, cell);
+        QFETCH(int, scale);
+        QFETCH(int, drop);
+        QFETCH(int, darkness);
+        TBoardGeometry g = ClassicGeometry();
+        g.ScalePercent = scale;
+        const TDropShadow shadow = DropShadowFor(cell.width(), cell.height(), g);
+        QCOMPARE(shadow.Drop, drop);
+        QCOMPARE(shadow.Darkness, darkness);
+        // The board's own cells give the same.
+        TBoard board;
+        board.FGeometry = g;
+        board.FPieceWidth = cell.width();
+        board.FPieceHeight = cell.height();
+        QVERIFY(DropShadowOf(board) == shadow);
+        if (scale == 100 && drop == 10)
+            QCOMPARE(shadow.Drop, DropOf(board));
+    }
+
+    // Full darkness is the classic drawing to the byte; a paler shadow lets
+    // the background through by its share, and only under the shadow.
+    void liftedShadowDarkness()
+    {
+        const TPieceInfo piece = Piece(30, 20, 0xFF0000FFu, psDragging, 0, 0);
+        QCOMPARE(LiftedImage(piece, 1, 10, 255), LiftedImage(piece));
+        const QImage pale = LiftedImage(piece, 1, 3, 170);
+        QCOMPARE(pale.size(), QSize(33, 23));
+        QCOMPARE(pale.pixel(32, 22), qRgba(0, 0, 0, 170)); // silhouette only
+        QCOMPARE(pale.pixel(10, 10), 0xFF0000FFu);         // the picture stays whole
+        QCOMPARE(pale.pixel(10, 0), clWhitePixel);          // and its rim
+        QCOMPARE(qAlpha(pale.pixel(0, 0)), 0);
+        const QImage classic = LiftedImage(piece, 1, 3, 255);
+        int differing = 0;
+        for (int y = 0; y < pale.height(); ++y)
+            for (int x = 0; x < pale.width(); ++x)
+                if (pale.pixel(x, y) != classic.pixel(x, y)) {
+                    ++differing;
+                    // Only where the shadow alone shows.
+                    QCOMPARE(qAlpha(classic.pixel(x, y)), 255);
+                    QCOMPARE(classic.pixel(x, y), clBlackPixel);
+                }
+        QVERIFY(differing > 0);
+        // None at all: the raised drawing alone.
+        const QImage none = LiftedImage(piece, 1, 10, 0);
+        QCOMPARE(qAlpha(none.pixel(39, 29)), 0);
+    }
+
     void partialClipRepaintsExactlyThatPart_data()
     {
         QTest::addColumn<QRect>("clip");

@@ -80,6 +80,7 @@ TFlowOutcome TGameFlow::NewGame(int level)
     FCelebrating = false;
     FEntryUnsaved = false;
     FReplayWaits = false;
+    FGivenUp = false;
     // A new game replaces the unfinished one for good.
     return Of({ A::Discard, A::StartTimer });
 }
@@ -90,6 +91,7 @@ TFlowOutcome TGameFlow::Resumed(int level, uint32_t elapsed, bool allFixed)
     FCelebrating = false;
     FEntryUnsaved = false;
     FReplayWaits = false;
+    FGivenUp = false;
     FPause = TPauseKind::None;
     FElapsed = elapsed;
     FLastTick = FClock();
@@ -112,6 +114,7 @@ TFlowOutcome TGameFlow::GameGone()
     FCelebrating = false;
     FEntryUnsaved = false;
     FReplayWaits = false;
+    FGivenUp = false;
     return Of({ A::StopTimer });
 }
 
@@ -140,6 +143,8 @@ TFlowOutcome TGameFlow::GoOn()
 
 TFlowOutcome TGameFlow::Press(bool onPiece)
 {
+    // Played on after all: the next new game asks again.
+    FGivenUp = false;
     if (FPhase == TFlowPhase::Waiting) {
         // Only a move starts the clock: a press beside the pieces may just
         // give the window the keyboard.
@@ -154,6 +159,21 @@ TFlowOutcome TGameFlow::Press(bool onPiece)
         return out;
     }
     return {};
+}
+
+bool TGameFlow::HasPlayToLose(const TBoard& board) const
+{
+    const bool underWay = FPhase == TFlowPhase::Running || FPhase == TFlowPhase::Paused || FPhase == TFlowPhase::Waiting;
+    // The last piece fixed and not yet noticed is a won game too.
+    if (!underWay || FCompleted)
+        return false;
+    return std::any_of(board.FPieces.begin(), board.FPieces.end(),
+        [](const TPieceInfo& piece) { return piece.State == psOnBoard || piece.State == psFixed; });
+}
+
+bool TGameFlow::MustAskBeforeNewGame(const TBoard& board, bool askOn) const
+{
+    return askOn && !FGivenUp && HasPlayToLose(board);
 }
 
 TFlowOutcome TGameFlow::PauseKey()

@@ -129,6 +129,10 @@ public:
     void PictureChanged() { FElapsed = 0; }
     // The window is shown for the first time (true once).
     bool FirstShowing();
+    // The player agreed to give the game under way up: the new game that
+    // the command goes on to asks no more. A press in the game (playing on)
+    // and the next game forget it.
+    void GiveUp() { FGivenUp = true; }
 
     // ---- State -------------------------------------------------------------
     TFlowPhase Phase() const { return FPhase; }
@@ -159,6 +163,15 @@ public:
     int Interval() const { return FInterval; }
     bool MinimizeConfirmed() const { return FMinimizeConfirmed; }
     void SetMinimizeConfirmed(bool confirmed) { FMinimizeConfirmed = confirmed; }
+
+    // A new game now would throw away one the player has played: under way
+    // (counting, paused, or waiting after a resume), not won, and with a
+    // piece on the play area, loose or fixed. Pieces only in the drawer are
+    // no play to lose; a won game is kept whatever comes.
+    bool HasPlayToLose(const TBoard& board) const;
+    // Whether a new game must first be agreed to: there is play to lose,
+    // the player wants the question (askOn), and has not answered it yet.
+    bool MustAskBeforeNewGame(const TBoard& board, bool askOn) const;
 
     // ---- The picture -------------------------------------------------------
     const TPictureSource& Source() const { return FSource; }
@@ -192,6 +205,7 @@ private:
     bool FCelebrating = false; // Won, and the blink still goes on
     bool FEntryUnsaved = false;
     bool FReplayWaits = false;  // a replay came while the name was asked for
+    bool FGivenUp = false;     // the player agreed to a new game
     int FLevel = 0;
     uint32_t FElapsed = 0;
     uint32_t FLastTick = 0;

@@ -443,7 +443,20 @@ void DrawRaised(QImage& dst, int x, int y, const TPieceInfo& piece, int line)
     DrawArt(dst, x, y, MakeRaisedArt(piece, line));
 }
 
-QImage LiftedImage(const TPieceInfo& piece, int line, int drop)
+TDropShadow DropShadowFor(int cellWidth, int cellHeight, const TBoardGeometry& g)
+{
+    const int full = g.ScreenLength(10);
+    const int fullCell = g.ScreenLength(ShadowFullCell);
+    const int cell = std::max(std::min(cellWidth, cellHeight), 0);
+    if (cell >= fullCell)
+        return { full, 255 };
+    // Integer arithmetic, rounded to the nearest: the same on every machine.
+    const int drop = std::max(g.ScreenLength(ShadowLeastDrop), (full * cell + fullCell / 2) / fullCell);
+    const int darkness = (255 * (fullCell + cell) + fullCell) / (2 * fullCell);
+    return { std::min(drop, full), std::clamp(darkness, 128, 255) };
+}
+
+QImage LiftedImage(const TPieceInfo& piece, int line, int drop, int darkness)
 {
     // Per pixel, with c the piece's coverage, k its coverage `line` pixels
     // up and left and g its coverage `drop` pixels up and left: the raised
@@ -458,6 +471,7 @@ QImage LiftedImage(const TPieceInfo& piece, int line, int drop)
     const int h = image.height();
     const int n = std::max(line, 1);
     const int down = std::max(drop, 0);
+    const quint64 dark = quint64(std::clamp(darkness, 0, 255));
     if (w == 0 || h == 0 || mask.size() != image.size())
         return QImage();
     QImage result(w + down, h + down, QImage::Format_ARGB32_Premultiplied);
@@ -469,7 +483,8 @@ QImage LiftedImage(const TPieceInfo& piece, int line, int drop)
         for (int i = 0; i < w + down; ++i) {
             const quint64 c = cover(i, j);
             const quint64 k = cover(i - n, j - n);
-            const quint64 g = cover(i - down, j - down);
+            // Black by the shadow's darkness; at 255 exactly the coverage.
+            const quint64 g = (cover(i - down, j - down) * dark + 127) / 255;
             const quint64 open = (255 - k) * (255 - g); // of 65025
             const quint64 through = (255 - c) * open;   // of 255 * 65025
             const quint32 alpha = quint32(255 - (through + 32512) / 65025);
@@ -484,10 +499,10 @@ QImage LiftedImage(const TPieceInfo& piece, int line, int drop)
     return result;
 }
 
-void DrawLifted(QImage& dst, int x, int y, const TPieceInfo& piece, int line, int drop)
+void DrawLifted(QImage& dst, int x, int y, const TPieceInfo& piece, int line, int drop, int darkness)
 {
     // Drawn once per drag, so clarity wins over speed here.
-    const QImage lifted = LiftedImage(piece, line, drop);
+    const QImage lifted = LiftedImage(piece, line, drop, darkness);
     if (lifted.isNull())
         return;
     ForEachPixel(dst, x, y, lifted.width(), lifted.height(), [&](quint32 d, int i, int j) {

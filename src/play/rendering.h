@@ -33,7 +33,8 @@ void PaintBackground(QImage& offscreen, const QRect& clip, const QImage& texture
 // with a white rim along the upper and left borders and a black shadow below
 // and right, both `line` pixels wide (one on the classic board at 1x), laid
 // over dst as its TRaisedArt is.
-// Lifted: raised, plus a black silhouette `drop` pixels down-right.
+// Lifted: raised, plus a silhouette `drop` pixels down-right, black by
+// `darkness` (255 black, 0 none).
 //
 // Flat drawing goes over dst; given ground, a picture of what dst showed
 // before any flat piece (the same size as dst), it adds the piece instead,
@@ -41,7 +42,7 @@ void PaintBackground(QImage& offscreen, const QRect& clip, const QImage& texture
 // exactly their two shares of the picture there and no ground.
 void DrawFlat(QImage& dst, int x, int y, const TPieceInfo& piece, const QImage* ground = nullptr);
 void DrawRaised(QImage& dst, int x, int y, const TPieceInfo& piece, int line = 1);
-void DrawLifted(QImage& dst, int x, int y, const TPieceInfo& piece, int line = 1, int drop = 10);
+void DrawLifted(QImage& dst, int x, int y, const TPieceInfo& piece, int line = 1, int drop = 10, int darkness = 255);
 
 // A piece's raised drawing made once, to be laid over any surface: per
 // pixel, with c the piece's coverage, k its coverage `line` pixels up and
@@ -103,12 +104,32 @@ private:
 // The lifted drawing on its own: (W + drop) x (H + drop), premultiplied
 // ARGB, transparent where the drawing leaves the background showing and
 // partly so along the outlines.
-QImage LiftedImage(const TPieceInfo& piece, int line = 1, int drop = 10);
+QImage LiftedImage(const TPieceInfo& piece, int line = 1, int drop = 10, int darkness = 255);
 
 // The lengths the classic game draws in screen pixels, on a board: the
 // rims, shadows and frame lines, and the lifted piece's drop shadow.
 inline int LineOf(const TBoard& board) { return board.FGeometry.ScreenLength(1); }
 inline int DropOf(const TBoard& board) { return board.FGeometry.ScreenLength(10); }
+
+// The lifted piece's drop shadow: how far down and right it falls, in board
+// pixels, and how dark it is (255 black).
+struct TDropShadow {
+    int Drop = 10;
+    int Darkness = 255;
+    bool operator==(const TDropShadow&) const = default;
+};
+// The shadow keeps the classic 10 pixels of black on cells whose shorter
+// side is at least ShadowFullCell classic pixels (every classic 12-piece
+// game's). On smaller cells it comes nearer and paler with the cell, down to
+// ShadowLeastDrop and half black, so that a small piece in the air leaves
+// the neighbours the player aims it at in sight.
+inline constexpr int ShadowFullCell = 60;
+inline constexpr int ShadowLeastDrop = 2;
+TDropShadow DropShadowFor(int cellWidth, int cellHeight, const TBoardGeometry& g);
+inline TDropShadow DropShadowOf(const TBoard& board)
+{
+    return DropShadowFor(board.FPieceWidth, board.FPieceHeight, board.FGeometry);
+}
 
 // What the play area shows.
 struct TPlayScene {

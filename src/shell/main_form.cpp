@@ -218,6 +218,9 @@ void TMainForm::CreateMenus()
     CmClickToLift = item(QStringLiteral("點一下拿起圖片(&L)"), cmdClickToLift, &TMainForm::CmClickToLiftClick);
     CmClickToLift->SetChecked(false);
     Option1->addAction(CmClickToLift);
+    CmAskNewGame = item(QStringLiteral("開新遊戲前先詢問(&A)"), cmdAskNewGame, &TMainForm::CmAskNewGameClick);
+    CmAskNewGame->SetChecked(true);
+    Option1->addAction(CmAskNewGame);
     N5 = Option1->addSeparator();
     CmSetup = item(QStringLiteral("偏好設定(&S)..."), cmdSetup, &TMainForm::CmSetupClick);
     Option1->addAction(CmSetup);
@@ -372,6 +375,7 @@ void TMainForm::FormCreate()
     SourcePicBtn->SetDown(Infobank::ShowSourcePicture);
     CmEdgeFirst->SetChecked(Infobank::DrawerEdgeFirst);
     ApplyClickToLift();
+    CmAskNewGame->SetChecked(Infobank::AskBeforeNewGame);
     // The drawer as wide as the player left it; the play area takes the rest.
     if (Infobank::DrawerWidth > 0)
         ClientSplitter->setSizes({ 800, Infobank::DrawerWidth });
@@ -684,6 +688,8 @@ void TMainForm::CmBasicClick()
 {
     if (!LevelPlayableOrSay(0))
         return;
+    if (!AgreeToNewGame())
+        return ShowCheckedLevel();
     SetLevelChecked(CmBasic, BasicBtn);
     PostReset();
 }
@@ -692,6 +698,8 @@ void TMainForm::CmMiddleClick()
 {
     if (!LevelPlayableOrSay(1))
         return;
+    if (!AgreeToNewGame())
+        return ShowCheckedLevel();
     SetLevelChecked(CmMiddle, MiddleBtn);
     PostReset();
 }
@@ -700,12 +708,18 @@ void TMainForm::CmAdvanceClick()
 {
     if (!LevelPlayableOrSay(2))
         return;
+    if (!AgreeToNewGame())
+        return ShowCheckedLevel();
     SetLevelChecked(CmAdvance, AdvanceBtn);
     PostReset();
 }
 
 void TMainForm::CmNewClick()
 {
+    // Asked before the chooser: a slip is told at once, and no picture is
+    // chosen for a game the player then keeps.
+    if (!AgreeToNewGame())
+        return;
     CancelDrag();
     // The new picture replaces the board: a win on it is entered first.
     if (!WinEnteredFirst(false))
@@ -766,7 +780,12 @@ void TMainForm::dropEvent(QDropEvent* event)
     // The source of the drag waits until the drop returns; an error box or a
     // long cut must not hold it, so the work runs from the queue.
     const QString fileName = urls.first().toLocalFile();
-    QTimer::singleShot(0, this, [this, fileName] { Application->Guard([&] { OpenPictureFile(fileName); }); });
+    QTimer::singleShot(0, this, [this, fileName] {
+        Application->Guard([&] {
+            if (AgreeToNewGame())
+                OpenPictureFile(fileName);
+        });
+    });
 }
 
 void TMainForm::CmSetupClick()
@@ -799,6 +818,12 @@ void TMainForm::CmClickToLiftClick()
     CancelDrag();
     Infobank::ClickToLift = !Infobank::ClickToLift;
     ApplyClickToLift();
+}
+
+void TMainForm::CmAskNewGameClick()
+{
+    Infobank::AskBeforeNewGame = !Infobank::AskBeforeNewGame;
+    CmAskNewGame->SetChecked(Infobank::AskBeforeNewGame);
 }
 
 void TMainForm::CmAboutClick()

@@ -52,6 +52,7 @@ enum TCommandId : int {
     cmdAbout,
     cmdEdgeFirst,
     cmdClickToLift,
+    cmdAskNewGame,
 };
 
 class TMainForm : public QMainWindow {
@@ -86,6 +87,7 @@ public:
     // Beside the classic menu: the drawer shows the edge pieces first.
     TMenuItem* CmEdgeFirst = nullptr;
     TMenuItem* CmClickToLift = nullptr;
+    TMenuItem* CmAskNewGame = nullptr;
     QFrame* MainPanel = nullptr;
     TSpeedButton* ResetBtn = nullptr;
     TSpeedButton* NewBtn = nullptr;
@@ -164,6 +166,7 @@ public:
     void CmAboutClick();
     void CmEdgeFirstClick();
     void CmClickToLiftClick();
+    void CmAskNewGameClick();
     void BackMusicNotify();
     void ClockTimerTimer();
     void AppMinimize();
@@ -331,6 +334,9 @@ private:
     TDrawerLayout DrawerLayout() const;
     void CarryOut(const TDragOutcome& outcome);
     void PostReset();
+    // Whether the game under way may be thrown away for a new one: asks the
+    // player first when the flow says so.
+    bool AgreeToNewGame();
     // The picture fitted into g's box becomes the board's, before any cut.
     void InstallBoxBitmap(QImage fitted, const TBoardGeometry& g);
     // The player's picture file read for the next cut and made the current

@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -86,6 +88,8 @@ void TMainForm::CmResetClick()
     // waits for New picture.
     if (Board.FBoxBitmap.isNull())
         return;
+    if (!AgreeToNewGame())
+        return;
     // The board size and the screen's scale apply from this cut, whose
     // cells are judged: too small, the game under way goes on.
     const TBoardGeometry g = NextGeometry();
@@ -112,6 +116,28 @@ void TMainForm::CmResetClick()
 
     // Clicks made while the puzzle was being cut are dropped.
     DiscardPendingMouseInput(this);
+}
+
+bool TMainForm::AgreeToNewGame()
+{
+    CancelDrag();
+    if (!FFlow.MustAskBeforeNewGame(Board, Infobank::AskBeforeNewGame))
+        return true;
+    // A slip of the hand must cost no game: keeping it is what Enter and
+    // Escape answer.
+    const TKeyboardBack back(this);
+    QMessageBox box(QMessageBox::Question, windowTitle(), QStringLiteral("要放棄目前的遊戲，開始新的遊戲嗎？"),
+        QMessageBox::NoButton, this);
+    QPushButton* newGame = box.addButton(QStringLiteral("開始新遊戲(&N)"), QMessageBox::AcceptRole);
+    QPushButton* keep = box.addButton(QStringLiteral("繼續玩(&C)"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    if (box.clickedButton() != newGame)
+        return false;
+    // The new game the command goes on to, posted or not, asks no more.
+    FFlow.GiveUp();
+    return true;
 }
 
 void TMainForm::ClockTimerTimer() { CarryOut(FFlow.Tick(FDrag && FDrag->Tracking())); }
@@ -207,11 +233,15 @@ void TMainForm::CmUserClick()
             // A grid refused for this picture is not kept either.
             if (!LevelPlayableOrSay(3, cols, rows))
                 return;
-            Infobank::UserDefineH = cols;
-            Infobank::UserDefineV = rows;
-            SetLevelChecked(CmUser, UserBtn);
-            PostReset();
-            return;
+            // Asked once the grid is chosen: opening the dialog to look
+            // at it costs no game.
+            if (AgreeToNewGame()) {
+                Infobank::UserDefineH = cols;
+                Infobank::UserDefineV = rows;
+                SetLevelChecked(CmUser, UserBtn);
+                PostReset();
+                return;
+            }
         }
     } catch (const std::exception& e) {
         Application->ShowException(e);

@@ -168,7 +168,8 @@ void TMainForm::DrawDragImage(int screenX, int screenY, const TPieceInfo& piece)
             FDragWindow->SetBackdrop(this);
     }
     if (!FSavedBitmap) {
-        FSavedBitmap = std::make_unique<QImage>(LiftedImage(piece, LineOf(Board), DropOf(Board)));
+        const TDropShadow shadow = DropShadowOf(Board);
+        FSavedBitmap = std::make_unique<QImage>(LiftedImage(piece, LineOf(Board), shadow.Drop, shadow.Darkness));
         // Drawn at the screen's own pixels, as the board was cut.
         if (Board.FGeometry.ScalePercent != 100)
             FSavedBitmap->setDevicePixelRatio(Board.FGeometry.Ratio());

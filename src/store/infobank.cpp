@@ -44,6 +44,7 @@ int DrawerWidth = 0;
 bool DrawerEdgeFirst = false;
 bool ClickToLift = false;
 QString EnteredGame;
+bool AskBeforeNewGame = true;
 
 namespace {
 
@@ -100,6 +101,7 @@ std::vector<TValue> Values()
     number(QStringLiteral("Drawer width"), DrawerWidth);
     flag(QStringLiteral("Drawer edge first"), DrawerEdgeFirst);
     flag(QStringLiteral("Click to lift"), ClickToLift);
+    flag(QStringLiteral("Ask before a new game"), AskBeforeNewGame);
     return v;
 }
 
@@ -180,6 +182,7 @@ void LoadSettings()
     DrawerEdgeFirst = false;
     ClickToLift = false;
     EnteredGame.clear();
+    AskBeforeNewGame = true;
     for (int i = 0; i < RecordCount; ++i) {
         BasicRecorder[i] = MiddleRecorder[i] = AdvanceRecorder[i] = QLatin1String(NoRecordName);
         BasicRecorderTimer[i] = MiddleRecorderTimer[i] = AdvanceRecorderTimer[i] = NoRecordTime;

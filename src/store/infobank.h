@@ -52,6 +52,9 @@ extern int DrawerWidth;
 extern bool DrawerEdgeFirst;
 // Play without dragging: a click lifts a piece, the next click drops it.
 extern bool ClickToLift;
+// Whether Replay, a level, a new picture or a dropped picture first asks
+// before it throws away a game with pieces placed.
+extern bool AskBeforeNewGame;
 
 // Preferences back to their defaults; leaves the paths, the level, the
 // switches and the high scores alone.
@@ -100,7 +103,7 @@ private:
 // The number of values that LoadSettings reads and SaveSettings writes: the
 // game's classic ones and those added beside them since.
 inline constexpr int ClassicValueCount = 51;
-inline constexpr int ValueCount = ClassicValueCount + 4;
+inline constexpr int ValueCount = ClassicValueCount + 5;
 
 // Written by SaveSettings beside those values: the folder of the game that
 // saved them, with which LoadSettings tells the game's own file paths from
