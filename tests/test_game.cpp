@@ -246,6 +246,17 @@ private slots:
         form.SetBoxBitmap(QImage(400, 301, QImage::Format_RGB32));
         int questions = 0;
         TModalDriver driver([&](QWidget* modal) {
+            // A won game's name and table come first (its time is entered
+            // before a new game); they are no question.
+            if (auto* name = qobject_cast<TInputNameDlg*>(modal)) {
+                QTest::keyClicks(name->NameEdit, "Di");
+                QTest::keyClick(name->NameEdit, Qt::Key_Return);
+                return;
+            }
+            if (auto* table = qobject_cast<TRecordDlg*>(modal)) {
+                QTest::mouseClick(table->CloseBtn, Qt::LeftButton);
+                return;
+            }
             auto* box = qobject_cast<QMessageBox*>(modal);
             QVERIFY(box);
             ++questions;
