@@ -721,7 +721,10 @@ private slots:
             qPrintable(QStringLiteral("state %1, exposed %2").arg(int(form.windowState())).arg(form.windowHandle()->isExposed())));
         if (managed) {
             QTRY_VERIFY(form.isMaximized());
-            QVERIFY(form.frameGeometry().top() >= form.screen()->geometry().top());
+            // The window manager tells the state before it has placed the
+            // frame: a title bar above the screen must not last.
+            QTRY_VERIFY2(form.frameGeometry().top() >= form.screen()->geometry().top(),
+                qPrintable(QStringLiteral("frame top %1").arg(form.frameGeometry().top())));
         }
         if (form.Flow().Pause() == TPauseKind::Covered) {
             QVERIFY(form.PauseCover() && form.PauseCover()->isVisible());
