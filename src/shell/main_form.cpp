@@ -431,6 +431,13 @@ void TMainForm::FormClose()
     Infobank::SoundOn = CmSound->Checked();
     Infobank::MusicOn = CmMusic->Checked();
     Infobank::ShowSourcePicture = CmSourcePic->Checked();
+    // The guide as the player left it; never shown, it keeps what it had.
+    if (FViewForm && FViewForm->Placed()) {
+        Infobank::GuideLeft = FViewForm->x();
+        Infobank::GuideTop = FViewForm->y();
+        Infobank::GuideWidth = FViewForm->width();
+        Infobank::GuideHeight = FViewForm->height();
+    }
     // A name entered earlier whose settings could not be written is on the
     // disk now, if ever: only then does its game go.
     const bool saved = Infobank::SaveSettings();

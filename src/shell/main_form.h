@@ -201,6 +201,9 @@ public:
     void UpdateViewImage();
     // The finished-picture window this window shows, hides and refreshes.
     void AttachViewForm(TViewForm* view);
+    // Sizes and places the guide as it is first shown: as the player left
+    // it, else beside the board.
+    void PlaceViewForm();
     TViewForm* ViewFormOf() const { return FViewForm; }
 
     // The play area and the drawer (play/).

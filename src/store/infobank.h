@@ -52,6 +52,12 @@ extern int DrawerWidth;
 extern bool DrawerEdgeFirst;
 // Play without dragging: a click lifts a piece, the next click drops it.
 extern bool ClickToLift;
+// The finished-picture window as the player last placed and sized it, in
+// logical pixels of the desktop (width 0: never sized, the first-start size).
+extern int GuideLeft;
+extern int GuideTop;
+extern int GuideWidth;
+extern int GuideHeight;
 
 // Preferences back to their defaults; leaves the paths, the level, the
 // switches and the high scores alone.
@@ -100,7 +106,7 @@ private:
 // The number of values that LoadSettings reads and SaveSettings writes: the
 // game's classic ones and those added beside them since.
 inline constexpr int ClassicValueCount = 51;
-inline constexpr int ValueCount = ClassicValueCount + 4;
+inline constexpr int ValueCount = ClassicValueCount + 8;
 
 // Written by SaveSettings beside those values: the folder of the game that
 // saved them, with which LoadSettings tells the game's own file paths from
