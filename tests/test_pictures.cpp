@@ -1373,6 +1373,7 @@ private slots:
         Infobank::ShowSourcePicture = true;
         Infobank::GuideLeft = Infobank::GuideTop = Infobank::GuideWidth = Infobank::GuideHeight = 0;
         Infobank::SaveSettings();
+        QRect left; // where the player left it
         {
             TStartForm form;
             TViewForm view(&form);
@@ -1401,11 +1402,13 @@ private slots:
             QVERIFY(view.width() >= QFontMetrics(view.font()).horizontalAdvance(view.windowTitle()) + 3 * 24);
             QVERIFY(view.minimumWidth() <= 157);
             view.resize(300, 230);
+            left = view.geometry();
+            QCOMPARE(left.size(), QSize(300, 230));
+            QVERIFY(qAbs(left.left() - 50) < 30 && qAbs(left.top() - 60) < 50);
             form.close();
         }
         Infobank::LoadSettings();
-        QCOMPARE(QRect(Infobank::GuideLeft, Infobank::GuideTop, Infobank::GuideWidth, Infobank::GuideHeight),
-            QRect(50, 60, 300, 230));
+        QCOMPARE(QRect(Infobank::GuideLeft, Infobank::GuideTop, Infobank::GuideWidth, Infobank::GuideHeight), left);
         {
             // The next start: where the player left it, as large.
             TStartForm next;
@@ -1414,8 +1417,7 @@ private slots:
             next.show();
             QVERIFY(QTest::qWaitForWindowExposed(&next));
             QTRY_VERIFY(view.isVisible());
-            QCOMPARE(view.pos(), QPoint(50, 60));
-            QCOMPARE(view.size(), QSize(300, 230));
+            QCOMPARE(view.geometry(), left);
             QTRY_COMPARE(view.ViewImage->size(), QSize(283, 213));
             next.close();
         }

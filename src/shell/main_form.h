@@ -204,6 +204,7 @@ public:
     // Sizes and places the guide as it is first shown: as the player left
     // it, else beside the board.
     void PlaceViewForm();
+    void ShowGuideAtStart();
     TViewForm* ViewFormOf() const { return FViewForm; }
 
     // The play area and the drawer (play/).
@@ -353,6 +354,7 @@ private:
     TGameFlow FFlow;
     TPauseCover* FPauseCover = nullptr;
     TViewForm* FViewForm = nullptr;
+    bool FGuideAwaitsExpose = false; // shown at start once the window is on the screen
     std::unique_ptr<TDragWindow> FDragWindow;
     std::unique_ptr<TDragSession> FDrag;
     std::unique_ptr<TGameKeeper> FKeeper;

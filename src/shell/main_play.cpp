@@ -108,8 +108,8 @@ void TMainForm::UpdateViewImage()
         FViewForm->SetPicture(Board.FBoxBitmap);
 }
 
-// The guide's frame round its client area before the window system has
-// told: the title bar above, thin borders on the other sides.
+// The guide's frame round its client area as a window manager draws it: the
+// title bar above, thin borders on the other sides.
 static const QMargins GuideFrameGuess(4, 28, 4, 4);
 
 void TMainForm::PlaceViewForm()
@@ -127,8 +127,7 @@ void TMainForm::PlaceViewForm()
     // Where the player left it, if that is still on a screen.
     const QRect stored(Infobank::GuideLeft, Infobank::GuideTop, size.width(), size.height());
     if (Infobank::GuideWidth > 0 && GuidePlaceOnScreens(stored, screens)) {
-        view->resize(size.expandedTo(smallest));
-        view->move(stored.topLeft());
+        view->setGeometry(QRect(stored.topLeft(), size.expandedTo(smallest)));
         return;
     }
     // Else beside the board, clear of it and of the loose pieces, on the
@@ -153,8 +152,10 @@ void TMainForm::PlaceViewForm()
         }
     const QRect framed = GuidePlace(screen->availableGeometry(), board, loose,
         size.expandedTo(smallest).grownBy(GuideFrameGuess), smallest.grownBy(GuideFrameGuess));
-    view->resize(framed.size().shrunkBy(GuideFrameGuess).expandedTo(smallest));
-    view->move(framed.topLeft());
+    // Placed by its client area: before a window is first on the screen no
+    // window system tells its frame, and some take a frame position for the
+    // client's.
+    view->setGeometry(framed.marginsRemoved(GuideFrameGuess));
 }
 
 void TMainForm::AttachViewForm(TViewForm* view)

@@ -52,8 +52,8 @@ extern int DrawerWidth;
 extern bool DrawerEdgeFirst;
 // Play without dragging: a click lifts a piece, the next click drops it.
 extern bool ClickToLift;
-// The finished-picture window as the player last placed and sized it, in
-// logical pixels of the desktop (width 0: never sized, the first-start size).
+// The finished-picture window's client area as the player last placed and
+// sized it, in logical pixels of the desktop (width 0: never shown yet).
 extern int GuideLeft;
 extern int GuideTop;
 extern int GuideWidth;
