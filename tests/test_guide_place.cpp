@@ -14,6 +14,7 @@ private slots:
     void opensClearOfTheBoardAndThePieces_data()
     {
         QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("area");
         QTest::addColumn<QRect>("board");
         QTest::addColumn<QList<QRect>>("loose");
         QTest::addColumn<QSize>("wanted");
@@ -23,40 +24,49 @@ private slots:
         const QRect classic(40, 100, 500, 400);
 
         QTest::newRow("right of the board, at its top")
-            << fullHd << classic << QList<QRect>() << first << QRect(548, 100, 165, 154);
+            << fullHd << QRect() << classic << QList<QRect>() << first << QRect(548, 100, 165, 154);
         // A desktop whose free area does not start at 0.
         QTest::newRow("screen offset by a panel")
-            << QRect(0, 32, 1920, 1008) << QRect(40, 100, 500, 400) << QList<QRect>() << first
+            << QRect(0, 32, 1920, 1008) << QRect() << QRect(40, 100, 500, 400) << QList<QRect>() << first
             << QRect(548, 100, 165, 154);
         QTest::newRow("board filling the width: screen's right edge below it")
-            << QRect(0, 0, 1280, 1024) << QRect(0, 80, 1280, 700) << QList<QRect>() << first
+            << QRect(0, 0, 1280, 1024) << QRect() << QRect(0, 80, 1280, 700) << QList<QRect>() << first
             << QRect(1115, 870, 165, 154);
         QTest::newRow("loose piece right of the board: further right")
-            << fullHd << classic << QList<QRect> { QRect(560, 90, 80, 80) } << first
+            << fullHd << QRect() << classic << QList<QRect> { QRect(560, 90, 80, 80) } << first
+            << QRect(1755, 0, 165, 154);
+        // The play area's free part is taken before the rest of the window:
+        // below the piece, clear of the board by the gap.
+        QTest::newRow("loose piece right of the board: below it on the play area")
+            << fullHd << QRect(0, 60, 1700, 980) << classic << QList<QRect> { QRect(560, 90, 80, 80) } << first
+            << QRect(560, 172, 165, 154);
+        QTest::newRow("no room on the play area: the screen's edge")
+            << fullHd << QRect(0, 60, 600, 500) << classic << QList<QRect> { QRect(560, 90, 80, 80) } << first
             << QRect(1755, 0, 165, 154);
         QTest::newRow("right edge taken too: left of the board")
-            << QRect(0, 0, 1000, 800) << QRect(300, 100, 500, 400)
+            << QRect(0, 0, 1000, 800) << QRect() << QRect(300, 100, 500, 400)
             << QList<QRect> { QRect(808, 0, 192, 800) } << first << QRect(127, 100, 165, 154);
         QTest::newRow("a player's large guide beside the board")
-            << fullHd << classic << QList<QRect>() << QSize(600, 450) << QRect(548, 100, 600, 450);
+            << fullHd << QRect() << classic << QList<QRect>() << QSize(600, 450) << QRect(548, 100, 600, 450);
         QTest::newRow("a guide larger than the screen is cut to it, proportions kept")
-            << QRect(0, 0, 800, 600) << QRect() << QList<QRect>() << QSize(1600, 1600)
+            << QRect(0, 0, 800, 600) << QRect() << QRect() << QList<QRect>() << QSize(1600, 1600)
             << QRect(200, 0, 600, 600);
         QTest::newRow("no board: the screen's top right")
-            << fullHd << QRect() << QList<QRect>() << first << QRect(1755, 0, 165, 154);
+            << fullHd << QRect() << QRect() << QList<QRect>() << first << QRect(1755, 0, 165, 154);
     }
 
     void opensClearOfTheBoardAndThePieces()
     {
         QFETCH(QRect, screen);
+        QFETCH(QRect, area);
         QFETCH(QRect, board);
         QFETCH(QList<QRect>, loose);
         QFETCH(QSize, wanted);
         QFETCH(QRect, expected);
-        const QRect place = GuidePlace(screen, board, loose, wanted, QSize(120, 70));
+        const QRect place = GuidePlace(screen, area, board, loose, wanted, QSize(120, 70));
         QCOMPARE(place, expected);
         QVERIFY(screen.contains(place));
-        QVERIFY(!place.intersects(board));
+        QVERIFY(!place.intersects(board.adjusted(-8, -8, 8, 8)));
         for (const QRect& piece : loose)
             QVERIFY(!place.intersects(piece));
     }
@@ -72,10 +82,10 @@ private slots:
         // Everything but a 200 x 130 hole at (700, 560) is covered.
         loose << QRect(0, 0, 1024, 100) << QRect(0, 0, 100, 768) << QRect(600, 0, 424, 560)
               << QRect(0, 500, 700, 268) << QRect(900, 560, 124, 208) << QRect(700, 690, 200, 78);
-        const QRect fits = GuidePlace(screen, board, loose, QSize(165, 120), QSize(120, 70));
+        const QRect fits = GuidePlace(screen, QRect(), board, loose, QSize(165, 120), QSize(120, 70));
         QCOMPARE(fits.size(), QSize(165, 120));
         QVERIFY(QRect(700, 560, 200, 130).contains(fits));
-        const QRect shrunk = GuidePlace(screen, board, loose, QSize(400, 300), QSize(120, 70));
+        const QRect shrunk = GuidePlace(screen, QRect(), board, loose, QSize(400, 300), QSize(120, 70));
         QVERIFY(shrunk.width() < 400 && shrunk.width() >= 120);
         QVERIFY(QRect(700, 560, 200, 130).contains(shrunk));
     }
@@ -87,7 +97,7 @@ private slots:
         const QRect screen(0, 0, 800, 600);
         const QRect board(0, 0, 700, 600); // a strip 100 wide at the right
         const QList<QRect> loose { QRect(700, 0, 100, 600) };
-        const QRect place = GuidePlace(screen, board, loose, QSize(165, 154), QSize(120, 70));
+        const QRect place = GuidePlace(screen, QRect(), board, loose, QSize(165, 154), QSize(120, 70));
         QCOMPARE(place.size(), QSize(120, 70));
         QVERIFY(screen.contains(place));
         QCOMPARE(place.intersected(board).width(), 20); // no less will do

@@ -13,7 +13,7 @@ long long Area(const QRect& r) { return r.isEmpty() ? 0 : 1LL * r.width() * r.he
 
 bool Free(const QRect& place, const QRect& board, const QList<QRect>& loose)
 {
-    if (place.intersects(board))
+    if (!board.isEmpty() && place.intersects(board.adjusted(-Gap, -Gap, Gap, Gap)))
         return false;
     return std::none_of(loose.begin(), loose.end(), [&](const QRect& r) { return place.intersects(r); });
 }
@@ -86,8 +86,10 @@ QRect Anywhere(const QRect& screen, const QRect& board, const QList<QRect>& loos
 
 } // namespace
 
-QRect GuidePlace(const QRect& screen, const QRect& board, const QList<QRect>& loose, QSize wanted, QSize smallest)
+QRect GuidePlace(const QRect& screen, const QRect& playArea, const QRect& board, const QList<QRect>& loose,
+    QSize wanted, QSize smallest)
 {
+    const QRect area = playArea.intersected(screen);
     if (screen.isEmpty())
         return QRect(QPoint(0, 0), wanted);
     smallest = smallest.boundedTo(screen.size()).expandedTo(QSize(1, 1));
@@ -95,7 +97,17 @@ QRect GuidePlace(const QRect& screen, const QRect& board, const QList<QRect>& lo
 
     // Smaller and smaller, while there is no free place at the size before.
     for (QSize size = first;;) {
-        for (const QRect& p : Preferred(screen, board, size))
+        const QList<QRect> preferred = Preferred(screen, board, size);
+        if (!board.isEmpty() && Free(preferred.front(), board, loose))
+            return preferred.front();
+        // Over the play area's free part rather than over the window's
+        // other parts.
+        if (area.width() >= size.width() && area.height() >= size.height()) {
+            const QRect there = Anywhere(area, board, loose, size);
+            if (!there.isNull())
+                return there;
+        }
+        for (const QRect& p : preferred)
             if (Free(p, board, loose))
                 return p;
         const QRect any = Anywhere(screen, board, loose, size);

@@ -150,7 +150,7 @@ void TMainForm::PlaceViewForm()
             if (!r.isEmpty())
                 loose << r;
         }
-    const QRect framed = GuidePlace(screen->availableGeometry(), board, loose,
+    const QRect framed = GuidePlace(screen->availableGeometry(), visible, board, loose,
         size.expandedTo(smallest).grownBy(GuideFrameGuess), smallest.grownBy(GuideFrameGuess));
     // Placed by its client area: before a window is first on the screen no
     // window system tells its frame, and some take a frame position for the
