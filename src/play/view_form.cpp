@@ -38,24 +38,39 @@ TViewForm::TViewForm(QWidget* owner)
     // The player sizes it; never so narrow that the title bar cuts its
     // caption.
     setMinimumSize(SmallestSize());
-    resize(FirstSize().expandedTo(minimumSize()));
+    resize(FirstSize());
     LayOut();
     SetPicture(QImage());
 }
 
-QSize TViewForm::FirstSize() { return { 157, 122 }; }
+QSize TViewForm::FirstSize() const
+{
+    // Widened for its caption, it keeps its proportions.
+    const QSize classic(157, 122);
+    const int width = std::max(classic.width(), minimumWidth());
+    return QSize(width, (classic.height() * width + classic.width() - 1) / classic.width()).expandedTo(minimumSize());
+}
 
 QSize TViewForm::SmallestSize() const
 {
     // The title bar's own font where the platform names one, else the
-    // window's; the larger wins, as either may be the one drawn. Beside the
-    // caption the title bar holds up to three buttons, each about as wide
-    // as the bar is high, and its margins.
+    // window's, or the 14 pixels Qt's own title bars use; the largest wins,
+    // as any may be the one drawn. Beside the caption the title bar holds
+    // up to three buttons, each about as wide as the bar is high, and its
+    // margins.
     const QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
-    const int caption = std::max(QFontMetrics(title).horizontalAdvance(windowTitle()),
-        QFontMetrics(font()).horizontalAdvance(windowTitle()));
+    QFont drawn = font();
+    drawn.setPixelSize(14);
+    const int caption = std::max({ QFontMetrics(title).horizontalAdvance(windowTitle()),
+        QFontMetrics(font()).horizontalAdvance(windowTitle()), QFontMetrics(drawn).horizontalAdvance(windowTitle()) });
     const int bar = std::max({ style()->pixelMetric(QStyle::PM_TitleBarHeight), QFontMetrics(title).height() + 8, 24 });
-    const int width = caption + 3 * bar + 2 * 8;
+    const int buttons = 3 * bar + 2 * 8;
+    // Where Qt draws the title bar itself (Wayland) the caption is centred
+    // on the whole bar and cut where the buttons begin: the buttons' room
+    // is needed on both sides of it. A window manager's title bar starts
+    // the caption beside its buttons.
+    const bool ownTitleBar = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const int width = caption + (ownTitleBar ? 2 : 1) * buttons;
     // A guide still worth looking at: a third of the first one's picture.
     return { std::max(width, 17 + ViewImageWidth / 3), 17 + ViewImageHeight / 3 };
 }

@@ -39,7 +39,7 @@ public:
 
     // The window's size at a first start, and the least the player can size
     // it to: wide enough for its whole caption in the title bar's font.
-    static QSize FirstSize();
+    QSize FirstSize() const;
     QSize SmallestSize() const;
     // Whether it has been shown, and so placed, yet.
     bool Placed() const { return FPlaced; }

@@ -118,7 +118,7 @@ void TMainForm::PlaceViewForm()
     if (!view)
         return;
     const QSize smallest = view->minimumSize();
-    QSize size = TViewForm::FirstSize();
+    QSize size = view->FirstSize();
     if (Infobank::GuideWidth > 0 && Infobank::GuideHeight > 0)
         size = QSize(Infobank::GuideWidth, Infobank::GuideHeight);
     QList<QRect> screens;
