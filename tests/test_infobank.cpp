@@ -102,7 +102,8 @@ private slots:
                          << QStringLiteral("%1 recorder timer%2").arg(table).arg(i);
         expected << "User define array H" << "User define array V";
         QCOMPARE(expected.size(), ClassicValueCount);
-        expected << "Board size" << "Drawer width" << "Drawer edge first" << "Click to lift" << "Ask before a new game";
+        expected << "Board size" << "Drawer width" << "Drawer edge first" << "Click to lift" << "Ask before a new game"
+                 << "Guide left" << "Guide top" << "Guide width" << "Guide height";
         QCOMPARE(expected.size(), ValueCount);
         expected << GameFolderValue; // beside the values: where the game's own files are
         QStringList stored = raw->allKeys();
@@ -353,6 +354,10 @@ private slots:
         QTest::newRow("rows too many") << "User define array V" << 1000 << 40;
         QTest::newRow("drawer width negative") << "Drawer width" << -5 << 0;
         QTest::newRow("drawer width kept") << "Drawer width" << 333 << 333;
+        QTest::newRow("guide width negative") << "Guide width" << -5 << 0;
+        QTest::newRow("guide width with no height") << "Guide width" << 300 << 0;
+        QTest::newRow("guide height with no width") << "Guide height" << 200 << 0;
+        QTest::newRow("guide left off the left") << "Guide left" << -3000 << -3000;
         QTest::newRow("level left for the window") << "Level" << 7 << 7;
         QTest::newRow("board size unknown") << "Board size" << 4 << 0;
         QTest::newRow("board size negative") << "Board size" << -1 << 0;
@@ -373,6 +378,9 @@ private slots:
             : name == "User define array V"     ? UserDefineV
             : name == "Board size"              ? BoardSize
             : name == "Drawer width"            ? DrawerWidth
+            : name == "Guide width"             ? GuideWidth
+            : name == "Guide height"            ? GuideHeight
+            : name == "Guide left"              ? GuideLeft
                                                 : Level;
         QCOMPARE(actual, loaded);
     }

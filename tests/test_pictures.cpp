@@ -9,12 +9,15 @@
 #include "platform/resources.h"
 #include "play/view_form.h"
 #include "play/view_image.h"
+#include "puzzle/board_geometry.h"
 #include "shell/main_form.h"
 #include "store/infobank.h"
 #include "store/saved_game.h"
 #include "testsupport.h"
 
 #include <QBuffer>
+#include <QFontMetrics>
+#include <QScreen>
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QImageReader>
@@ -1352,6 +1355,88 @@ private slots:
         form.SetBoxBitmap(red);
         QCOMPARE(QColor(view.Picture().pixel(70, 52)), QColor(Qt::red));
         QCOMPARE(view.Picture().pixel(70, 2), qRgb(255, 255, 255));
+    }
+
+    // The board's visible rectangle on the desktop.
+    static QRect BoardOnScreen(const TMainForm& form)
+    {
+        const TBoard& b = form.Board;
+        const QRect logical = LogicalRectCovering(b.FGeometry, QRect(QPoint(b.FBoardLeft, b.FBoardTop), b.FBoxBitmap.size()));
+        const QWidget* viewport = form.PlayScrollBox->viewport();
+        return QRect(form.PlayPaintBox->mapToGlobal(logical.topLeft()), logical.size())
+            .intersected(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size()));
+    }
+
+    void guideKeepsItsSizeAndPlaceAcrossAStart()
+    {
+        Infobank::LoadSettings();
+        Infobank::ShowSourcePicture = true;
+        Infobank::GuideLeft = Infobank::GuideTop = Infobank::GuideWidth = Infobank::GuideHeight = 0;
+        Infobank::SaveSettings();
+        QRect left; // where the player left it
+        {
+            TStartForm form;
+            TViewForm view(&form);
+            form.AttachViewForm(&view);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QTRY_VERIFY(view.isVisible());
+            // At a first start: its classic size, beside the board.
+            QCOMPARE(view.size(), QSize(157, 122));
+            const QRect board = BoardOnScreen(form);
+            QVERIFY(!board.isEmpty());
+            QVERIFY2(!view.frameGeometry().intersects(board),
+                qPrintable(QStringLiteral("guide %1,%2 board %3,%4 %5x%6").arg(view.x()).arg(view.y())
+                        .arg(board.x()).arg(board.y()).arg(board.width()).arg(board.height())));
+            QVERIFY(view.screen()->availableGeometry().contains(view.frameGeometry()));
+            // The player sizes it by its border and moves it: the picture
+            // fills the new size, made anew at the screen's pixels.
+            view.resize(300, 230);
+            view.move(50, 60);
+            QTRY_COMPARE(view.ViewImage->size(), QSize(283, 213));
+            QCOMPARE(view.Picture().deviceIndependentSize().toSize(), QSize(283, 213));
+            QCOMPARE(view.Picture().pixel(282, 100), qRgb(255, 255, 255)); // 499 x 376: limited by the height
+            QVERIFY(view.Picture().pixel(270, 100) != qRgb(255, 255, 255));
+            // Never so narrow that its caption is cut.
+            view.resize(10, 10);
+            QVERIFY(view.width() >= QFontMetrics(view.font()).horizontalAdvance(view.windowTitle()) + 3 * 24);
+            QVERIFY(view.minimumWidth() <= 157);
+            view.resize(300, 230);
+            left = view.geometry();
+            QCOMPARE(left.size(), QSize(300, 230));
+            QVERIFY(qAbs(left.left() - 50) < 30 && qAbs(left.top() - 60) < 50);
+            form.close();
+        }
+        Infobank::LoadSettings();
+        QCOMPARE(QRect(Infobank::GuideLeft, Infobank::GuideTop, Infobank::GuideWidth, Infobank::GuideHeight), left);
+        {
+            // The next start: where the player left it, as large.
+            TStartForm next;
+            TViewForm view(&next);
+            next.AttachViewForm(&view);
+            next.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&next));
+            QTRY_VERIFY(view.isVisible());
+            QCOMPARE(view.geometry(), left);
+            QTRY_COMPARE(view.ViewImage->size(), QSize(283, 213));
+            next.close();
+        }
+        // A place off every screen (a screen since unplugged) is not used:
+        // the guide keeps its size and opens beside the board again.
+        Infobank::LoadSettings();
+        Infobank::GuideLeft = -5000;
+        Infobank::SaveSettings();
+        {
+            TStartForm next;
+            TViewForm view(&next);
+            next.AttachViewForm(&view);
+            next.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&next));
+            QTRY_VERIFY(view.isVisible());
+            QCOMPARE(view.size(), QSize(300, 230));
+            QVERIFY(view.screen()->availableGeometry().contains(view.frameGeometry()));
+            QVERIFY(!view.frameGeometry().intersects(BoardOnScreen(next)));
+        }
     }
 };
 

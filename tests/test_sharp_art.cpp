@@ -114,6 +114,15 @@ private slots:
         QCOMPARE(shown.size(), QSize(280, 210));
         QVERIFY2(FineShare(shown, shown.rect().adjusted(4, 30, -4, -30)) > 0.5,
             qPrintable(QString::number(FineShare(shown, shown.rect()))));
+        // Sized by the player: made anew from the picture at the new size,
+        // as sharp, never the small guide blown up.
+        view.resize(314, 227);
+        QTRY_COMPARE(view.ViewImage->size(), QSize(297, 210));
+        QCOMPARE(view.Picture().size(), QSize(594, 420));
+        const QImage large = view.ViewImage->grab().toImage();
+        QCOMPARE(large.size(), QSize(594, 420));
+        QVERIFY2(FineShare(large, large.rect().adjusted(40, 4, -40, -4)) > 0.5,
+            qPrintable(QString::number(FineShare(large, large.rect()))));
     }
 
     void aboutPictureIsSharp()

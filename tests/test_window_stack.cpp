@@ -89,6 +89,9 @@ private slots:
         view.installEventFilter(&watch);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // Shown once the main window is on the screen, to be placed beside
+        // its board where the player sees it.
+        QTRY_VERIFY(view.isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY(watch.OwnerThere);
 

@@ -15,13 +15,17 @@ public:
     QFrame* Bevel1 = nullptr;
     QLabel* ViewImage = nullptr;
 
-    // Shows the current picture reduced into the 140 x 105 guide, made at
-    // the screen's own pixels (and made anew when the window moves to a
-    // screen of another scale).
+    // Shows the current picture reduced into the guide, 140 x 105 at first
+    // or as large as the player sized the window, made at the screen's own
+    // pixels (and made anew when the window is sized or moves to a screen of
+    // another scale).
     void SetPicture(const QImage& picture);
     // The guide as shown, in the screen's pixels.
     QImage Picture() const;
 
+    // Raised as the window is first shown, to size and place it; without it
+    // the window opens centred on the screen.
+    std::function<void()> FormPlace;
     // OnHide: raised however the window was hidden, but for a withdrawal.
     std::function<void()> FormHide;
 
@@ -33,13 +37,22 @@ public:
     void Return(bool shown);
     bool Withdrawn() const { return FWithdrawn; }
 
+    // The window's size at a first start, and the least the player can size
+    // it to: wide enough for its whole caption in the title bar's font.
+    QSize FirstSize() const;
+    QSize SmallestSize() const;
+    // Whether it has been shown, and so placed, yet.
+    bool Placed() const { return FPlaced; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     void ShowGuide();
+    void LayOut();
 
     bool FPlaced = false;
     bool FWithdrawn = false;

@@ -17,11 +17,12 @@ QRect ViewImageRect(int pw, int ph, QSize guide)
     return QRect(left, top, dw, dh);
 }
 
-QImage MakeViewImage(const QImage& picture, qreal ratio)
+QImage MakeViewImage(const QImage& picture, qreal ratio, QSize logical)
 {
     if (!(ratio > 0))
         ratio = 1.0;
-    const QSize guide(qRound(ViewImageWidth * ratio), qRound(ViewImageHeight * ratio));
+    logical = logical.expandedTo(QSize(1, 1));
+    const QSize guide(qRound(logical.width() * ratio), qRound(logical.height() * ratio));
     QImage view(guide, QImage::Format_RGB32);
     view.fill(Qt::white);
     const QRect target = ViewImageRect(picture.width(), picture.height(), guide);

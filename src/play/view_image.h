@@ -15,5 +15,7 @@ QRect ViewImageRect(int pw, int ph, QSize guide);
 
 // The guide bitmap for a picture; plain white for an empty one. On a screen
 // with ratio device pixels to a logical one it is made at the screen's own
-// pixels, 140 x 105 logical, so that the reduced picture stays sharp.
-QImage MakeViewImage(const QImage& picture, qreal ratio = 1.0);
+// pixels, 140 x 105 logical (or the size the player gave the window), so
+// that the reduced picture stays sharp: always reduced from the picture
+// itself, never from a smaller guide.
+QImage MakeViewImage(const QImage& picture, qreal ratio = 1.0, QSize logical = QSize(ViewImageWidth, ViewImageHeight));

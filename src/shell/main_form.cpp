@@ -408,13 +408,24 @@ void TMainForm::FormShow()
     }
     // After the main window has gone to the screen: a window manager stacks
     // a tool window above its owner only when the owner was there first.
-    QTimer::singleShot(0, this, [this] {
-        if (CmSourcePic->Checked() && FViewForm && !FViewForm->isVisible() && !FViewForm->Withdrawn())
-            FViewForm->show();
-    });
+    QTimer::singleShot(0, this, [this] { ShowGuideAtStart(); });
     SetBackground(MainPanel, QColor(0xF0, 0xDB, 0x17)); // 0x17DBF0
     // Last of all, the game left unfinished at the last closing.
     Application->Guard([this] { ResumeSavedGame(); });
+}
+
+// The guide is placed beside the board as the desktop shows it: until the
+// window manager has put the main window where it stays (maximized, under
+// its title bar) the board is not yet where the player will see it.
+void TMainForm::ShowGuideAtStart()
+{
+    if (!CmSourcePic->Checked() || !FViewForm || FViewForm->isVisible() || FViewForm->Withdrawn())
+        return;
+    if (!FViewForm->Placed() && windowHandle() && !windowHandle()->isExposed()) {
+        FGuideAwaitsExpose = true;
+        return;
+    }
+    FViewForm->show();
 }
 
 void TMainForm::FormClose()
@@ -435,6 +446,15 @@ void TMainForm::FormClose()
     Infobank::SoundOn = CmSound->Checked();
     Infobank::MusicOn = CmMusic->Checked();
     Infobank::ShowSourcePicture = CmSourcePic->Checked();
+    // The guide as the player left it (its client area, which every window
+    // system places alike); never shown, it keeps what it had.
+    if (FViewForm && FViewForm->Placed()) {
+        const QRect guide = FViewForm->geometry();
+        Infobank::GuideLeft = guide.left();
+        Infobank::GuideTop = guide.top();
+        Infobank::GuideWidth = guide.width();
+        Infobank::GuideHeight = guide.height();
+    }
     // A name entered earlier whose settings could not be written is on the
     // disk now, if ever: only then does its game go.
     const bool saved = Infobank::SaveSettings();
@@ -503,8 +523,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         return QMainWindow::eventFilter(watched, event);
     }
     // On the screen again: the guide may come back.
-    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
         UpdateCover();
+        if (FGuideAwaitsExpose) {
+            FGuideAwaitsExpose = false;
+            QTimer::singleShot(0, this, [this] { ShowGuideAtStart(); });
+        }
+    }
     // Unmapped by the window manager (a workspace switch) without being
     // hidden: nothing of the window is on the screen and the pointer grab
     // that would bring the release is gone. Where a window also goes

@@ -204,6 +204,10 @@ public:
     void UpdateViewImage();
     // The finished-picture window this window shows, hides and refreshes.
     void AttachViewForm(TViewForm* view);
+    // Sizes and places the guide as it is first shown: as the player left
+    // it, else beside the board.
+    void PlaceViewForm();
+    void ShowGuideAtStart();
     TViewForm* ViewFormOf() const { return FViewForm; }
 
     // The play area and the drawer (play/).
@@ -356,6 +360,7 @@ private:
     TGameFlow FFlow;
     TPauseCover* FPauseCover = nullptr;
     TViewForm* FViewForm = nullptr;
+    bool FGuideAwaitsExpose = false; // shown at start once the window is on the screen
     std::unique_ptr<TDragWindow> FDragWindow;
     std::unique_ptr<TDragSession> FDrag;
     std::unique_ptr<TGameKeeper> FKeeper;

@@ -8,6 +8,7 @@
 #include "play/drag_session.h"
 #include "play/drag_window.h"
 #include "play/drawer_fit.h"
+#include "play/guide_place.h"
 #include "play/interaction.h"
 #include "play/rendering.h"
 #include "play/view_form.h"
@@ -107,6 +108,56 @@ void TMainForm::UpdateViewImage()
         FViewForm->SetPicture(Board.FBoxBitmap);
 }
 
+// The guide's frame round its client area as a window manager draws it: the
+// title bar above, thin borders on the other sides.
+static const QMargins GuideFrameGuess(4, 28, 4, 4);
+
+void TMainForm::PlaceViewForm()
+{
+    TViewForm* view = FViewForm;
+    if (!view)
+        return;
+    const QSize smallest = view->minimumSize();
+    QSize size = view->FirstSize();
+    if (Infobank::GuideWidth > 0 && Infobank::GuideHeight > 0)
+        size = QSize(Infobank::GuideWidth, Infobank::GuideHeight);
+    QList<QRect> screens;
+    for (QScreen* s : QGuiApplication::screens())
+        screens << s->availableGeometry();
+    // Where the player left it, if that is still on a screen.
+    const QRect stored(Infobank::GuideLeft, Infobank::GuideTop, size.width(), size.height());
+    if (Infobank::GuideWidth > 0 && GuidePlaceOnScreens(stored, screens)) {
+        view->setGeometry(QRect(stored.topLeft(), size.expandedTo(smallest)));
+        return;
+    }
+    // Else beside the board, clear of it and of the loose pieces, on the
+    // screen of the main window.
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect visible(PlayScrollBox->viewport()->mapToGlobal(QPoint(0, 0)), PlayScrollBox->viewport()->size());
+    auto onScreen = [&](const QRect& board) {
+        const QRect logical = LogicalRectCovering(Board.FGeometry, board);
+        return QRect(PlayPaintBox->mapToGlobal(logical.topLeft()), logical.size()).intersected(visible);
+    };
+    QRect board;
+    if (!Board.FBoxBitmap.isNull())
+        board = onScreen(QRect(QPoint(Board.FBoardLeft, Board.FBoardTop), Board.FBoxBitmap.size()));
+    QList<QRect> loose;
+    for (const TPieceInfo& piece : Board.FPieces)
+        if (piece.State == psOnBoard) {
+            const QRect r = onScreen(QRect(QPoint(piece.X, piece.Y), piece.Image.size()));
+            if (!r.isEmpty())
+                loose << r;
+        }
+    const QRect framed = GuidePlace(screen->availableGeometry(), visible, board, loose,
+        size.expandedTo(smallest).grownBy(GuideFrameGuess), smallest.grownBy(GuideFrameGuess));
+    // Placed by its client area: before a window is first on the screen no
+    // window system tells its frame, and some take a frame position for the
+    // client's.
+    view->setGeometry(framed.marginsRemoved(GuideFrameGuess));
+}
+
 void TMainForm::AttachViewForm(TViewForm* view)
 {
     FViewForm = view;
@@ -116,6 +167,7 @@ void TMainForm::AttachViewForm(TViewForm* view)
     view->setAttribute(Qt::WA_ShowWithoutActivating);
     view->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     view->setFocusPolicy(Qt::NoFocus);
+    view->FormPlace = [this] { PlaceViewForm(); };
     view->FormHide = [this] {
         CmSourcePic->SetChecked(false);
         SourcePicBtn->SetDown(false);

@@ -43,6 +43,10 @@ int BoardSize = 0;
 int DrawerWidth = 0;
 bool DrawerEdgeFirst = false;
 bool ClickToLift = false;
+int GuideLeft = 0;
+int GuideTop = 0;
+int GuideWidth = 0;
+int GuideHeight = 0;
 QString EnteredGame;
 bool AskBeforeNewGame = true;
 
@@ -102,6 +106,10 @@ std::vector<TValue> Values()
     flag(QStringLiteral("Drawer edge first"), DrawerEdgeFirst);
     flag(QStringLiteral("Click to lift"), ClickToLift);
     flag(QStringLiteral("Ask before a new game"), AskBeforeNewGame);
+    number(QStringLiteral("Guide left"), GuideLeft);
+    number(QStringLiteral("Guide top"), GuideTop);
+    number(QStringLiteral("Guide width"), GuideWidth);
+    number(QStringLiteral("Guide height"), GuideHeight);
     return v;
 }
 
@@ -122,6 +130,9 @@ void BringIntoRange()
         BoardSize = bsClassic;
     if (DrawerWidth < 0)
         DrawerWidth = 0;
+    // A guide with no size (or a nonsense one) opens at its first-start size.
+    if (GuideWidth <= 0 || GuideHeight <= 0)
+        GuideWidth = GuideHeight = 0;
 }
 
 // The folder of the game that saved the settings, read before the paths are
@@ -181,6 +192,7 @@ void LoadSettings()
     DrawerWidth = 0;
     DrawerEdgeFirst = false;
     ClickToLift = false;
+    GuideLeft = GuideTop = GuideWidth = GuideHeight = 0;
     EnteredGame.clear();
     AskBeforeNewGame = true;
     for (int i = 0; i < RecordCount; ++i) {

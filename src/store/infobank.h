@@ -55,6 +55,12 @@ extern bool ClickToLift;
 // Whether Replay, a level, a new picture or a dropped picture first asks
 // before it throws away a game with pieces placed.
 extern bool AskBeforeNewGame;
+// The finished-picture window's client area as the player last placed and
+// sized it, in logical pixels of the desktop (width 0: never shown yet).
+extern int GuideLeft;
+extern int GuideTop;
+extern int GuideWidth;
+extern int GuideHeight;
 
 // Preferences back to their defaults; leaves the paths, the level, the
 // switches and the high scores alone.
@@ -103,7 +109,7 @@ private:
 // The number of values that LoadSettings reads and SaveSettings writes: the
 // game's classic ones and those added beside them since.
 inline constexpr int ClassicValueCount = 51;
-inline constexpr int ValueCount = ClassicValueCount + 5;
+inline constexpr int ValueCount = ClassicValueCount + 9;
 
 // Written by SaveSettings beside those values: the folder of the game that
 // saved them, with which LoadSettings tells the game's own file paths from

@@ -122,9 +122,9 @@ while kill -0 "$gamepid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1;
 kill -0 "$gamepid" 2>/dev/null && fail "the game did not end on Exit"
 gamepid=
 # The 51 settings, the board size, the drawer's width, its edge-first
-# switch, the click-to-lift switch and the question before a new game, and
-# beside them the folder of the game that saved them.
+# switch, click to lift, the question before a new game, the guide's place
+# and size, and beside them the folder of the game that saved them.
 values=$(grep '=' "$work/config/Tolvenar/Quiltra.conf" | grep -vc '^Game%20folder=')
-[ "$values" -eq 56 ] || fail "$values values saved instead of 56"
+[ "$values" -eq 60 ] || fail "$values values saved instead of 60"
 grep -q '^Game%20folder=/' "$work/config/Tolvenar/Quiltra.conf" || fail "the game folder was not saved"
 echo "1 passed, 0 failed"
