@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -206,31 +207,29 @@ TSingleInstance::TLock TSingleInstance::LockFolder(const QString& folder, THold&
     if (!QDir().mkpath(folder) && !QFileInfo(folder).isDir())
         return TLock::Taken;
     const QByteArray path = QFile::encodeName(folder);
-    hold.Fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (hold.Fd < 0) {
-        FFailReason = ErrorText(errno);
-        return TLock::Failed;
-    }
-    if (::flock(hold.Fd, LOCK_EX | LOCK_NB) == 0)
-        return TLock::Taken;
-    if (errno == EWOULDBLOCK)
-        return TLock::Held;
+    // Taken, held by another copy, failed; nothing when this file system
+    // locks nothing there.
+    const auto lock = [&](const QByteArray& name, int flags) -> std::optional<TLock> {
+        hold.Fd = ::open(name.constData(), flags, 0600);
+        if (hold.Fd < 0) {
+            FFailReason = ErrorText(errno);
+            return TLock::Failed;
+        }
+        if (::flock(hold.Fd, LOCK_EX | LOCK_NB) == 0)
+            return TLock::Taken;
+        if (errno == EWOULDBLOCK)
+            return TLock::Held;
+        ::close(hold.Fd);
+        hold.Fd = -1;
+        return std::nullopt;
+    };
+    if (const auto folderLock = lock(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+        return *folderLock;
     // A file system that locks no folders (NFS): a file in it that is
     // kept once made.
-    ::close(hold.Fd);
-    const QByteArray file = path + "/quiltra.lock";
-    hold.Fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (hold.Fd < 0) {
-        FFailReason = ErrorText(errno);
-        return TLock::Failed;
-    }
-    if (::flock(hold.Fd, LOCK_EX | LOCK_NB) == 0)
-        return TLock::Taken;
-    if (errno == EWOULDBLOCK)
-        return TLock::Held;
+    if (const auto fileLock = lock(path + "/quiltra.lock", O_RDWR | O_CREAT | O_CLOEXEC))
+        return *fileLock;
     // No locks at all there (NFS without its lock service).
-    ::close(hold.Fd);
-    hold.Fd = -1;
     return LockByFile(folder, hold.Lock, FFailReason);
 #else
     QDir().mkpath(folder);

@@ -174,15 +174,21 @@ TJoinResult JoinAtDrop(TBoard& board, TPieceGroups& groups, int home, int tolera
     const std::vector<int> at = IndexByHome(board);
     const std::vector<int> dropped = groups.Members(home);
 
+    // How far q lies from where m expects it, when q is a true neighbour of
+    // m in another group, may join it and lies within reach.
+    const auto reach = [&](int m, int q, QPoint& d) {
+        return q >= 0 && !groups.Together(m, q) && at[q] >= 0
+            && Offset(board, board.FPieces[at[m]], board.FPieces[at[q]], d) && Within(d, tolerance);
+    };
+
     // The nearest true neighbour within reach says where the group lies
     // exactly.
     bool found = false;
     int best = 0;
     for (int m : dropped) {
-        const TPieceInfo& p = board.FPieces[at[m]];
         for (int q : Neighbours(board, m)) {
             QPoint d;
-            if (q < 0 || groups.Together(m, q) || at[q] < 0 || !Offset(board, p, board.FPieces[at[q]], d) || !Within(d, tolerance))
+            if (!reach(m, q, d))
                 continue;
             if (!found || d.manhattanLength() < best) {
                 found = true;
@@ -198,10 +204,9 @@ TJoinResult JoinAtDrop(TBoard& board, TPieceGroups& groups, int home, int tolera
     // Then every group it meets within reach joins it, laid exactly against
     // it; a group met at two places joins once.
     for (int m : dropped) {
-        const TPieceInfo& p = board.FPieces[at[m]];
         for (int q : Neighbours(board, m)) {
             QPoint d;
-            if (q < 0 || groups.Together(m, q) || at[q] < 0 || !Offset(board, p, board.FPieces[at[q]], d) || !Within(d, tolerance))
+            if (!reach(m, q, d))
                 continue;
             MoveGroup(board, groups, at, q, -d);
             for (int k : groups.Members(q))
