@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QRect>
 #include <cstdint>
 #include <memory>
@@ -208,7 +209,7 @@ public:
     // it, else beside the board.
     void PlaceViewForm();
     void ShowGuideAtStart();
-    TViewForm* ViewFormOf() const { return FViewForm; }
+    TViewForm* ViewFormOf() const;
 
     // The play area and the drawer (play/).
     int PieceAt(int x, int y) const;
@@ -359,7 +360,9 @@ private:
 
     TGameFlow FFlow;
     TPauseCover* FPauseCover = nullptr;
-    TViewForm* FViewForm = nullptr;
+    // Null once the window is gone: it may go before this one, which still
+    // lays the cover (and so the guide) as its last game goes.
+    QPointer<TViewForm> FViewForm;
     bool FGuideAwaitsExpose = false; // shown at start once the window is on the screen
     std::unique_ptr<TDragWindow> FDragWindow;
     std::unique_ptr<TDragSession> FDrag;

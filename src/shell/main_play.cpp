@@ -158,6 +158,8 @@ void TMainForm::PlaceViewForm()
     view->setGeometry(framed.marginsRemoved(GuideFrameGuess));
 }
 
+TViewForm* TMainForm::ViewFormOf() const { return FViewForm; }
+
 void TMainForm::AttachViewForm(TViewForm* view)
 {
     FViewForm = view;
