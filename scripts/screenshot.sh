@@ -7,7 +7,7 @@ out=${1:-docs/screenshot.png}
 wait=${2:-3}
 display=:$((90 + RANDOM % 9))
 home=$(mktemp -d)
-Xvfb "$display" -screen 0 1280x800x24 >/dev/null 2>&1 &
+Xvfb "$display" -noreset -screen 0 1280x800x24 >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$home"' EXIT
 sleep 1

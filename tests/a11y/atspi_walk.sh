@@ -36,7 +36,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -noreset -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
 x_pid=$!
 export DISPLAY="$display"
 # Every wait is for what the next step needs, a minute at most each.

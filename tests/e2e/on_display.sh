@@ -37,7 +37,7 @@ case $system in
       export QUILTRA_TEST_SKIP="Xvfb is not installed (scripts/setup.sh --test installs xvfb)"
     else
       exec 5> "$work/display"
-      Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp >"$work/server.log" 2>&1 &
+      Xvfb -displayfd 5 -noreset -screen 0 1600x1000x24 -nolisten tcp >"$work/server.log" 2>&1 &
       serverpid=$!
       ready=$((SECONDS + 60))
       until [ -s "$work/display" ] || [ "$SECONDS" -ge "$ready" ]; do sleep 0.1; done

@@ -42,7 +42,7 @@ printf '[General]\nSource%%20picture=0\nMusic=0\nSound=0\n' > "$XDG_CONFIG_HOME/
 
 # A private X server and a headless Wayland compositor.
 exec 5> "$work/display"
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 5 -noreset -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 ready=$((SECONDS + limit))
 until [ -s "$work/display" ] || [ "$SECONDS" -ge "$ready" ]; do sleep 0.1; done

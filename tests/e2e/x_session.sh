@@ -35,7 +35,7 @@ limit=${E2E_LIMIT:-60} # seconds for any one thing to show up
 # which DISPLAY then names; the game is kept off any Wayland session.
 start_xvfb() {
   exec 5> "$work/display"
-  Xvfb -displayfd 5 -screen 0 "$1x24" -nolisten tcp >/dev/null 2>&1 &
+  Xvfb -displayfd 5 -noreset -screen 0 "$1x24" -nolisten tcp >/dev/null 2>&1 &
   xvfbpid=$!
   ready=$((SECONDS + limit))
   until [ -s "$work/display" ] || [ "$SECONDS" -ge "$ready" ]; do sleep 0.1; done

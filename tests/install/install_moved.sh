@@ -39,7 +39,7 @@ done
 [ ! -e "$work/old/usr/games/Sample.bmp" ] && [ ! -e "$work/old/usr/bin/Sample.bmp" ] || fail "data beside the installed game"
 
 exec 5> "$work/display"
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd 5 -noreset -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfbpid=$!
 ready=$((SECONDS + 60))
 until [ -s "$work/display" ] || [ "$SECONDS" -ge "$ready" ]; do sleep 0.1; done
