@@ -339,7 +339,8 @@ private slots:
             expected << (QWidget* const[]) { dialog.PressEdit, dialog.ReleaseEdit, dialog.FixedEdit,
                 dialog.ErrorEdit, dialog.RotateEdit, dialog.WinEdit }[row]
                      << dialog.PlayBtn[row] << dialog.ChangeBtn[row];
-        expected << dialog.OKBtn << dialog.CancelBtn << dialog.DefaultBtn << dialog.MaskViewPaint;
+        expected << dialog.GhostStrengthBox << dialog.OKBtn << dialog.CancelBtn << dialog.DefaultBtn
+                 << dialog.MaskViewPaint;
         QCOMPARE(QApplication::focusWidget(), expected[0]); // where the dialog opens
         QList<QWidget*> seen { QApplication::focusWidget() };
         for (int i = 1; i < expected.size(); ++i) {

@@ -63,6 +63,11 @@ class TestInfobank : public QObject {
         QCOMPARE(ShowSourcePicture, true);
         QCOMPARE(ClickToLift, false); // the drag stays the way to play
         QCOMPARE(AskBeforeNewGame, true); // a slip throws no game away
+        QCOMPARE(DrawerSize, 100);        // the drawer's pieces at full size
+        QCOMPARE(DrawerByColour, false);
+        QCOMPARE(DrawerEdgesOnly, false);
+        QCOMPARE(GhostPicture, false);
+        QCOMPARE(GhostStrength, GhostDefault);
         for (int i = 0; i < RecordCount; ++i) {
             QCOMPARE(BasicRecorder[i], QStringLiteral("???"));
             QCOMPARE(MiddleRecorder[i], QStringLiteral("???"));
@@ -103,7 +108,8 @@ private slots:
         expected << "User define array H" << "User define array V";
         QCOMPARE(expected.size(), ClassicValueCount);
         expected << "Board size" << "Drawer width" << "Drawer edge first" << "Click to lift" << "Ask before a new game"
-                 << "Guide left" << "Guide top" << "Guide width" << "Guide height";
+                 << "Guide left" << "Guide top" << "Guide width" << "Guide height" << "Drawer piece size"
+                 << "Drawer by colour" << "Drawer edges only" << "Ghost picture" << "Ghost strength";
         QCOMPARE(expected.size(), ValueCount);
         expected << GameFolderValue; // beside the values: where the game's own files are
         QStringList stored = raw->allKeys();
@@ -362,6 +368,12 @@ private slots:
         QTest::newRow("board size unknown") << "Board size" << 4 << 0;
         QTest::newRow("board size negative") << "Board size" << -1 << 0;
         QTest::newRow("board size fits the window") << "Board size" << 3 << 3;
+        QTest::newRow("drawer size not offered") << "Drawer piece size" << 60 << 100;
+        QTest::newRow("drawer size a quarter") << "Drawer piece size" << 25 << 25;
+        QTest::newRow("drawer fitted to its width") << "Drawer piece size" << 0 << 0;
+        QTest::newRow("ghost too faint") << "Ghost strength" << 1 << GhostDefault;
+        QTest::newRow("ghost too strong") << "Ghost strength" << 61 << GhostDefault;
+        QTest::newRow("ghost strongest") << "Ghost strength" << GhostMost << GhostMost;
     }
 
     void valuesThatWouldBreakTheGameAreBroughtIntoRange()
@@ -381,6 +393,8 @@ private slots:
             : name == "Guide width"             ? GuideWidth
             : name == "Guide height"            ? GuideHeight
             : name == "Guide left"              ? GuideLeft
+            : name == "Drawer piece size"       ? DrawerSize
+            : name == "Ghost strength"          ? GhostStrength
                                                 : Level;
         QCOMPARE(actual, loaded);
     }

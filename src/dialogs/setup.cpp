@@ -270,6 +270,18 @@ TSetupDialog::TSetupDialog(QWidget* owner) : QDialog(owner)
         ChangeBtn[row] = change;
     }
 
+    // Beside the buttons, where the classic dialog left room: the strength
+    // of the faint picture the Options menu puts under the pieces.
+    GhostLabel = new QLabel(QStringLiteral("淡淡原圖濃度:"), this);
+    GhostLabel->move(16, 384);
+    GhostStrengthBox = new QSpinBox(this);
+    GhostStrengthBox->setGeometry(110, 381, 70, 22);
+    GhostStrengthBox->setRange(Infobank::GhostLeast, Infobank::GhostMost);
+    GhostStrengthBox->setSingleStep(5);
+    GhostStrengthBox->setSuffix(QStringLiteral(" %"));
+    GhostStrengthBox->setAccessibleName(QStringLiteral("淡淡原圖濃度"));
+    GhostLabel->setBuddy(GhostStrengthBox);
+
     OKBtn = new QPushButton(QStringLiteral("確定"), this);
     OKBtn->setGeometry(208, 380, 75, 25);
     OKBtn->setDefault(true);
@@ -295,7 +307,7 @@ TSetupDialog::TSetupDialog(QWidget* owner) : QDialog(owner)
         order << b;
     for (int row = 0; row < 6; ++row)
         order << Edit(row) << PlayBtn[row] << ChangeBtn[row];
-    order << OKBtn << CancelBtn << DefaultBtn;
+    order << GhostStrengthBox << OKBtn << CancelBtn << DefaultBtn;
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
@@ -357,6 +369,7 @@ void TSetupDialog::FillControls()
     BoardSizeBox->setCurrentIndex(
         Infobank::BoardSize >= 0 && Infobank::BoardSize < BoardSizeCount ? Infobank::BoardSize : bsClassic);
     BackMusicEdit->setText(Infobank::MusicBackground);
+    GhostStrengthBox->setValue(Infobank::GhostStrength);
     PressEdit->setText(Infobank::SoundPress);
     ReleaseEdit->setText(Infobank::SoundRelease);
     FixedEdit->setText(Infobank::SoundFixed);
@@ -612,6 +625,7 @@ void TSetupDialog::OKBtnClick()
     Infobank::MaskModal = FMaskModal;
     Infobank::BoardSize = std::max(BoardSizeBox->currentIndex(), 0);
     Infobank::MusicBackground = BackMusicEdit->text();
+    Infobank::GhostStrength = GhostStrengthBox->value();
     Infobank::SoundPress = PressEdit->text();
     Infobank::SoundRelease = ReleaseEdit->text();
     Infobank::SoundFixed = FixedEdit->text();

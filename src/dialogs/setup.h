@@ -8,6 +8,7 @@
 #include "store/infobank.h"
 
 #include <QDialog>
+#include <QSpinBox>
 #include <QImage>
 #include <functional>
 #include <optional>
@@ -52,6 +53,9 @@ public:
     QLineEdit* WinEdit = nullptr;
     QToolButton* PlayBtn[6] = {};   // PressPlayBtn .. WinPlayBtn
     QPushButton* ChangeBtn[6] = {}; // PressBtn .. WinBtn
+    // How strong the faint picture under the pieces shows, in percent.
+    QLabel* GhostLabel = nullptr;
+    QSpinBox* GhostStrengthBox = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
     QPushButton* DefaultBtn = nullptr;

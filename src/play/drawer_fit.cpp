@@ -74,9 +74,107 @@ std::vector<int> DrawerOrder(const TBoard& board, bool edgeFirst)
     return order;
 }
 
+int ColourGroupOf(QRgb pixel)
+{
+    const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+    const int hi = std::max({ r, g, b });
+    const int lo = std::min({ r, g, b });
+    // Little colour, or too dark to tell one: a grey, by lightness.
+    if (hi - lo < 40 || hi < 48)
+        return std::min((r * 299 + g * 587 + b * 114) / 1000 / 64, 3);
+    const int c = hi - lo;
+    int hue; // 0..359
+    if (hi == r)
+        hue = (60 * (g - b) / c + 360) % 360;
+    else if (hi == g)
+        hue = 60 * (b - r) / c + 120;
+    else
+        hue = 60 * (r - g) / c + 240;
+    // Twelve sectors centred on red, orange, yellow and so on.
+    return 4 + ((hue + 15) % 360) / 30;
+}
+
+std::vector<int> PieceColourGroups(const TBoard& board)
+{
+    const int cells = board.FCols * board.FRows;
+    std::vector<int> groups(size_t(std::max(cells, 0)), 0);
+    const QImage& picture = board.FBoxBitmap;
+    if (picture.isNull() || board.FPieceWidth <= 0 || board.FPieceHeight <= 0)
+        return groups;
+    const QImage rgb = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
+        ? picture
+        : picture.convertToFormat(QImage::Format_RGB32);
+    // Every other pixel each way is plenty to tell a cell's main colour,
+    // and keeps a 1,600-piece cut of a large picture quick.
+    const int step = std::min(board.FPieceWidth, board.FPieceHeight) >= 8 ? 2 : 1;
+    for (int k = 0; k < cells; ++k) {
+        const int x0 = (k % board.FCols) * board.FPieceWidth;
+        const int y0 = (k / board.FCols) * board.FPieceHeight;
+        int count[16] = {};
+        for (int y = y0; y < std::min(y0 + board.FPieceHeight, rgb.height()); y += step) {
+            const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+            for (int x = x0; x < std::min(x0 + board.FPieceWidth, rgb.width()); x += step)
+                ++count[ColourGroupOf(row[x])];
+        }
+        groups[size_t(k)] = int(std::max_element(std::begin(count), std::end(count)) - std::begin(count));
+    }
+    return groups;
+}
+
+std::vector<int> DrawerOrder(const TBoard& board, const TDrawerChoice& choice, const std::vector<int>& colourGroups)
+{
+    std::vector<int> order;
+    for (int i = 0; i < int(board.FPieces.size()); ++i) {
+        const TPieceInfo& piece = board.FPieces[size_t(i)];
+        if (piece.State == psInDrawer && (!choice.EdgesOnly || IsEdgePiece(piece)))
+            order.push_back(i);
+    }
+    auto key = [&](int i) {
+        const TPieceInfo& piece = board.FPieces[size_t(i)];
+        int k = 0;
+        if (choice.EdgeFirst && !IsEdgePiece(piece))
+            k += 100;
+        if (choice.ByColour && piece.HomeIndex >= 0 && size_t(piece.HomeIndex) < colourGroups.size())
+            k += colourGroups[size_t(piece.HomeIndex)];
+        return k;
+    };
+    if (choice.EdgeFirst || choice.ByColour)
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+    return order;
+}
+
+int DrawerSizeChoice(int stored)
+{
+    if (stored == DrawerFitWidth)
+        return stored;
+    return std::find(std::begin(DrawerSizes), std::end(DrawerSizes), stored) != std::end(DrawerSizes) ? stored : 100;
+}
+
+int DrawerSizeStep(int shownPercent, int steps)
+{
+    // From a size between two of the list (the drawer fitted to its width)
+    // the first step goes to the next of the list that way.
+    const int n = int(std::size(DrawerSizes));
+    int at = 0;
+    while (at < n - 1 && DrawerSizes[at] > shownPercent)
+        ++at;
+    if (steps > 0 && DrawerSizes[at] < shownPercent)
+        --steps;
+    if (steps < 0 && DrawerSizes[at] > shownPercent)
+        ++steps;
+    return DrawerSizes[std::clamp(at + steps, 0, n - 1)];
+}
+
+int DrawerFitPercent(int fullSlot, int clientWidth)
+{
+    if (fullSlot <= 0)
+        return 100;
+    return std::clamp(int((long long)clientWidth * 100 / fullSlot), 1, 100);
+}
+
 std::vector<int> DrawerOrderOf(const TBoard& board, const TDrawerLayout& layout)
 {
-    return layout.Order ? *layout.Order : DrawerOrder(board, false);
+    return layout.Order ? *layout.Order : DrawerOrder(board, TDrawerChoice { false, false, layout.EdgesOnly }, {});
 }
 
 TSlotRange DrawerSlotsNear(const TDrawerLayout& layout, const QRect& area, int count)

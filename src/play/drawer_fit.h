@@ -12,6 +12,7 @@
 #include "puzzle/board_geometry.h"
 
 #include <QRect>
+#include <QRgb>
 #include <QSize>
 #include <vector>
 
@@ -46,6 +47,43 @@ bool IsEdgePiece(const TPieceInfo& piece);
 // order, or with edgeFirst the edge pieces first and then the others, each
 // group keeping the stacking order among itself.
 std::vector<int> DrawerOrder(const TBoard& board, bool edgeFirst);
+
+// How the drawer sorts and filters its pieces, beside the stacking order.
+struct TDrawerChoice {
+    bool EdgeFirst = false;  // the pieces with a straight side first
+    bool ByColour = false;   // pieces of one main colour together
+    bool EdgesOnly = false;  // only the pieces with a straight side
+};
+
+// The main colour of each grid cell's part of the picture, by HomeIndex,
+// as a group number: cells whose pictures are mostly of similar colour
+// share it, and the numbers run greys first (dark to light), then round the
+// colour wheel from red. Worked out once per cut from the board's picture,
+// as the pieces show it whatever their turn.
+std::vector<int> PieceColourGroups(const TBoard& board);
+
+// The group of one pixel (see PieceColourGroups).
+int ColourGroupOf(QRgb pixel);
+
+// The drawer's pieces in slot order under choice: only the edge pieces if
+// asked, then grouped by edge and by main colour (colourGroups, by
+// HomeIndex; may be empty when the colour is not asked for), each group
+// keeping the stacking order among itself.
+std::vector<int> DrawerOrder(const TBoard& board, const TDrawerChoice& choice, const std::vector<int>& colourGroups);
+
+// The sizes the player may choose for the drawer's pieces, in percent of
+// their full size, largest first; DrawerFitWidth shows them as large as
+// the drawer's width allows, whole.
+inline constexpr int DrawerSizes[] = { 100, 75, 50, 35, 25 };
+inline constexpr int DrawerFitWidth = 0;
+// A stored size brought to one the drawer offers (full size otherwise).
+int DrawerSizeChoice(int stored);
+// The size steps sizes smaller (negative: larger) from the shown percent,
+// within DrawerSizes: the wheel with Ctrl held.
+int DrawerSizeStep(int shownPercent, int steps);
+// The percent that shows a slot of fullSlot board pixels whole in a client
+// area clientWidth board pixels wide, never above full size.
+int DrawerFitPercent(int fullSlot, int clientWidth);
 
 // The order a layout gives: its own, or the board's worked out now.
 std::vector<int> DrawerOrderOf(const TBoard& board, const TDrawerLayout& layout);

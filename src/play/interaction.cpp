@@ -34,14 +34,15 @@ int DrawerPieceAt(TBoard& board, const TDrawerLayout& layout, int x, int y)
     // The layout's order holds when every piece it names lies in the drawer
     // and no other does; a board changed since (by hand) is ordered anew.
     std::vector<int> order = DrawerOrderOf(board, layout);
-    const auto inDrawer = std::count_if(board.FPieces.begin(), board.FPieces.end(),
-        [](const TPieceInfo& p) { return p.State == psInDrawer; });
+    const auto inDrawer = std::count_if(board.FPieces.begin(), board.FPieces.end(), [&](const TPieceInfo& p) {
+        return p.State == psInDrawer && (!layout.EdgesOnly || IsEdgePiece(p));
+    });
     const bool holds = size_t(inDrawer) == order.size()
         && std::all_of(order.begin(), order.end(), [&](int i) {
                return i >= 0 && i < int(board.FPieces.size()) && board.FPieces[size_t(i)].State == psInDrawer;
            });
     if (!holds)
-        order = DrawerOrder(board, false);
+        order = DrawerOrder(board, TDrawerChoice { false, false, layout.EdgesOnly }, {});
     const TSlotRange near = DrawerSlotsNear(layout, QRect(x, y, 1, 1), int(order.size()));
     for (int slot = near.First; slot < near.End; ++slot) {
         const int i = order[size_t(slot)];

@@ -623,6 +623,44 @@ private:
 
 } // namespace
 
+QImage MakeGhost(const TBoard& board, const TBackground& background, int strength)
+{
+    const int w = std::min(board.FCols * board.FPieceWidth, board.FBoxBitmap.width());
+    const int h = std::min(board.FRows * board.FPieceHeight, board.FBoxBitmap.height());
+    if (w <= 0 || h <= 0)
+        return {};
+    QImage ghost(w, h, QImage::Format_RGB32);
+    const QImage picture = board.FBoxBitmap.convertToFormat(QImage::Format_RGB32);
+    const QImage& texture = TextureOf(background.Mode);
+    const QRgb color = ColorToRgb(background.Color);
+    const int s = std::clamp(strength, 0, 100) * 256 / 100;
+    for (int y = 0; y < h; ++y) {
+        auto* d = reinterpret_cast<quint32*>(ghost.scanLine(y));
+        BackgroundRow(d, board.FBoardLeft, board.FBoardTop + y, board.FBoardLeft, board.FBoardLeft + w, texture, color);
+        const quint32* p = Row(picture, y);
+        for (int x = 0; x < w; ++x) {
+            auto mix = [&](int shift) {
+                const int a = int((d[x] >> shift) & 0xFFu);
+                const int b = int((p[x] >> shift) & 0xFFu);
+                return quint32(a + (((b - a) * s + 128) >> 8)) << shift;
+            };
+            d[x] = Opaque | mix(16) | mix(8) | mix(0);
+        }
+    }
+    return ghost;
+}
+
+const QImage& TGhostCache::Of(const TBoard& board, const TBackground& background, int strength)
+{
+    const TKey key { board.FBoxBitmap.cacheKey(), board.FBoardLeft, board.FBoardTop, board.FCols * board.FPieceWidth,
+        board.FRows * board.FPieceHeight, background.Mode, background.Color, strength };
+    if (!(key == FKey) || FImage.isNull()) {
+        FImage = MakeGhost(board, background, strength);
+        FKey = key;
+    }
+    return FImage;
+}
+
 QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
 {
     const TBoard& board = *scene.Board;
@@ -745,6 +783,13 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
         fixedRows.Add(top, bottom, k);
     }
 
+    // The faint picture, where it meets the paint: its columns [ghostLeft,
+    // ghostRight) and first row, in the paint's coordinates.
+    const QImage* ghost = scene.Ghost && !scene.Ghost->isNull() ? scene.Ghost : nullptr;
+    const int ghostTop = board.FBoardTop - clip.top();
+    const int ghostLeft = ghost ? std::max(board.FBoardLeft - clip.left(), 0) : 0;
+    const int ghostRight = ghost ? std::min(board.FBoardLeft + ghost->width() - clip.left(), W) : 0;
+
     std::vector<quint32> ground;
     // A loose piece crossing the row: where its art's row for this row of
     // the paint is. Kept side by side, in drawing order, and moved on a row
@@ -774,6 +819,9 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
         auto* d = reinterpret_cast<quint32*>(off.scanLine(y));
         BackgroundRow(d, clip.left(), clip.top() + y, clip.left(), clip.left() + W, texture, color);
         frameRow(d, y);
+        if (ghost && y >= ghostTop && y < ghostTop + ghost->height() && ghostLeft < ghostRight)
+            std::copy(Row(*ghost, y - ghostTop) + (ghostLeft + clip.left() - board.FBoardLeft),
+                Row(*ghost, y - ghostTop) + (ghostRight + clip.left() - board.FBoardLeft), d + ghostLeft);
         // Fixed pieces are added to the ground rather than drawn over each
         // other, so that the seams between them show their pictures and
         // nothing of the ground (see DrawFlat).
@@ -846,7 +894,7 @@ QSize PlayExtentOf(const TBoard& board)
     return QSize(w, h);
 }
 
-TDrawerLayout DrawerLayoutOf(const TBoard& board, int maxSlotWidth)
+TDrawerLayout DrawerLayoutOf(const TBoard& board, int maxSlotWidth, int percent)
 {
     if (!board.HasPieces())
         return {};
@@ -858,8 +906,11 @@ TDrawerLayout DrawerLayoutOf(const TBoard& board, int maxSlotWidth)
     const int slot = std::max(2 * board.FPieceWidth, 2 * board.FPieceHeight);
     TDrawerLayout layout { slot, slot };
     layout.Line = LineOf(board);
-    if (maxSlotWidth > 0 && layout.SlotWidth > maxSlotWidth) {
-        layout.Percent = std::clamp(maxSlotWidth * 100 / layout.SlotWidth, 1, 99);
+    int shown = std::clamp(percent, 1, 100);
+    if (maxSlotWidth > 0 && layout.SlotWidth > maxSlotWidth)
+        shown = std::min(shown, std::clamp(maxSlotWidth * 100 / layout.SlotWidth, 1, 99));
+    if (shown < 100) {
+        layout.Percent = shown;
         layout.SlotWidth = std::max(1, layout.SlotWidth * layout.Percent / 100);
         layout.SlotHeight = std::max(1, layout.SlotHeight * layout.Percent / 100);
     }
@@ -927,7 +978,8 @@ QImage PaintDrawer(const QRect& clip, const TBoard& board, const TDrawerLayout& 
     const int n = std::max(layout.Line, 1);
     // Only the slots near the clip are looked at: a drawer of a thousand
     // pieces paints as fast as one of a dozen.
-    const std::vector<int> own = layout.Order ? std::vector<int>() : DrawerOrder(board, false);
+    const std::vector<int> own
+        = layout.Order ? std::vector<int>() : DrawerOrder(board, TDrawerChoice { false, false, layout.EdgesOnly }, {});
     const std::vector<int>& order = layout.Order ? *layout.Order : own;
     const TSlotRange near = DrawerSlotsNear(layout, clip, int(order.size()));
     for (int slot = near.First; slot < near.End; ++slot) {

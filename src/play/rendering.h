@@ -131,6 +131,25 @@ inline TDropShadow DropShadowOf(const TBoard& board)
     return DropShadowFor(board.FPieceWidth, board.FPieceHeight, board.FGeometry);
 }
 
+// A faint copy of the picture to show on the board under the pieces: the
+// cut's part of the picture laid over the play area's background at
+// strength percent, made once and kept until the picture, its place, the
+// background or the strength change, so that a paint only copies its rows.
+class TGhostCache {
+public:
+    const QImage& Of(const TBoard& board, const TBackground& background, int strength);
+
+private:
+    struct TKey {
+        qint64 Picture = 0;
+        int Left = 0, Top = 0, Width = 0, Height = 0, Mode = 0, Color = 0, Strength = 0;
+        bool operator==(const TKey&) const = default;
+    };
+    TKey FKey;
+    QImage FImage;
+};
+QImage MakeGhost(const TBoard& board, const TBackground& background, int strength);
+
 // What the play area shows.
 struct TPlayScene {
     const TBoard* Board = nullptr;
@@ -139,6 +158,9 @@ struct TPlayScene {
     // Where the loose pieces' raised art is kept between paints; without
     // one it is made for this paint only.
     TRaisedCache* Cache = nullptr;
+    // Shown over the background within the cut's part of the board, under
+    // every piece (see TGhostCache); null for none.
+    const QImage* Ghost = nullptr;
 };
 
 // Paints the part clip of the play area into a new off-screen bitmap of
@@ -163,9 +185,14 @@ struct TDrawerLayout {
     // relayout so that a paint or a hit test finds a slot's piece at once;
     // null for the board's own order, worked out when asked.
     std::shared_ptr<const std::vector<int>> Order = nullptr;
+    // The order holds only the pieces with a straight side: the others in
+    // the drawer are hidden from it.
+    bool EdgesOnly = false;
 };
 // maxSlotWidth: the widest slot the drawer may have; 0 or less for no limit.
-TDrawerLayout DrawerLayoutOf(const TBoard& board, int maxSlotWidth = 0);
+// percent: the size the player chose for the drawer's pieces, 1..100; the
+// smaller of it and what the limit asks for is shown.
+TDrawerLayout DrawerLayoutOf(const TBoard& board, int maxSlotWidth = 0, int percent = 100);
 // Where the image of the drawer piece in slot k lies (as shown).
 QPoint DrawerSlotPlacement(const TDrawerLayout& layout, int slot, const TPieceInfo& piece);
 // The piece as the drawer shows it: itself at 100 %, else a smaller copy of

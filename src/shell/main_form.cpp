@@ -215,6 +215,29 @@ void TMainForm::CreateMenus()
     CmEdgeFirst = item(QStringLiteral("邊緣圖片排前面(&E)"), cmdEdgeFirst, &TMainForm::CmEdgeFirstClick);
     CmEdgeFirst->SetChecked(false);
     Option1->addAction(CmEdgeFirst);
+    CmDrawerByColour = item(QStringLiteral("存放區依顏色排列(&C)"), cmdDrawerByColour, &TMainForm::CmDrawerByColourClick);
+    CmDrawerByColour->SetChecked(false);
+    Option1->addAction(CmDrawerByColour);
+    CmDrawerEdgesOnly
+        = item(QStringLiteral("存放區只放邊緣圖片(&D)"), cmdDrawerEdgesOnly, &TMainForm::CmDrawerEdgesOnlyClick);
+    CmDrawerEdgesOnly->SetChecked(false);
+    Option1->addAction(CmDrawerEdgesOnly);
+    DrawerSizeMenu = Option1->addMenu(QStringLiteral("存放區圖片大小(&Z)"));
+    for (int k = 0; k <= int(std::size(DrawerSizes)); ++k) {
+        const bool fit = k == int(std::size(DrawerSizes));
+        const int size = fit ? DrawerFitWidth : DrawerSizes[k];
+        const QString caption = fit ? QStringLiteral("符合存放區寬度(&W)")
+                                    : QStringLiteral("%1%(&%2)").arg(size).arg(k + 1);
+        TMenuItem* sizeItem = item(caption, cmdDrawerSize + k, &TMainForm::CmEdgeFirstClick);
+        sizeItem->OnClick = [this, size] { SetDrawerSize(size); };
+        sizeItem->SetRadioGroup(&CmDrawerSizes);
+        sizeItem->SetChecked(size == 100);
+        CmDrawerSizes.append(sizeItem);
+        DrawerSizeMenu->addAction(sizeItem);
+    }
+    CmGhostPicture = item(QStringLiteral("拼圖板上顯示淡淡的原圖(&G)"), cmdGhostPicture, &TMainForm::CmGhostPictureClick);
+    CmGhostPicture->SetChecked(false);
+    Option1->addAction(CmGhostPicture);
     CmClickToLift = item(QStringLiteral("點一下拿起圖片(&L)"), cmdClickToLift, &TMainForm::CmClickToLiftClick);
     CmClickToLift->SetChecked(false);
     Option1->addAction(CmClickToLift);
@@ -374,6 +397,12 @@ void TMainForm::FormCreate()
     CmSourcePic->SetChecked(Infobank::ShowSourcePicture);
     SourcePicBtn->SetDown(Infobank::ShowSourcePicture);
     CmEdgeFirst->SetChecked(Infobank::DrawerEdgeFirst);
+    CmDrawerByColour->SetChecked(Infobank::DrawerByColour);
+    CmDrawerEdgesOnly->SetChecked(Infobank::DrawerEdgesOnly);
+    for (int k = 0; k < CmDrawerSizes.size(); ++k)
+        CmDrawerSizes[k]->SetChecked(
+            (k < int(std::size(DrawerSizes)) ? DrawerSizes[k] : DrawerFitWidth) == Infobank::DrawerSize);
+    CmGhostPicture->SetChecked(Infobank::GhostPicture);
     ApplyClickToLift();
     CmAskNewGame->SetChecked(Infobank::AskBeforeNewGame);
     // The drawer as wide as the player left it; the play area takes the rest.
@@ -834,6 +863,42 @@ void TMainForm::CmEdgeFirstClick()
     CancelDrag();
     Infobank::DrawerEdgeFirst = !Infobank::DrawerEdgeFirst;
     CmEdgeFirst->SetChecked(Infobank::DrawerEdgeFirst);
+    LayoutDrawer();
+    DrawerPaintBox->update();
+}
+
+void TMainForm::CmDrawerByColourClick()
+{
+    CancelDrag();
+    Infobank::DrawerByColour = !Infobank::DrawerByColour;
+    CmDrawerByColour->SetChecked(Infobank::DrawerByColour);
+    LayoutDrawer();
+    DrawerPaintBox->update();
+}
+
+void TMainForm::CmDrawerEdgesOnlyClick()
+{
+    CancelDrag();
+    Infobank::DrawerEdgesOnly = !Infobank::DrawerEdgesOnly;
+    CmDrawerEdgesOnly->SetChecked(Infobank::DrawerEdgesOnly);
+    LayoutDrawer();
+    DrawerPaintBox->update();
+}
+
+void TMainForm::CmGhostPictureClick()
+{
+    Infobank::GhostPicture = !Infobank::GhostPicture;
+    CmGhostPicture->SetChecked(Infobank::GhostPicture);
+    PlayPaintBox->update();
+}
+
+void TMainForm::SetDrawerSize(int size)
+{
+    CancelDrag();
+    Infobank::DrawerSize = DrawerSizeChoice(size);
+    for (int k = 0; k < CmDrawerSizes.size(); ++k)
+        CmDrawerSizes[k]->SetChecked(
+            (k < int(std::size(DrawerSizes)) ? DrawerSizes[k] : DrawerFitWidth) == Infobank::DrawerSize);
     LayoutDrawer();
     DrawerPaintBox->update();
 }

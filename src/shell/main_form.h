@@ -54,6 +54,10 @@ enum TCommandId : int {
     cmdEdgeFirst,
     cmdClickToLift,
     cmdAskNewGame,
+    cmdDrawerByColour,
+    cmdDrawerEdgesOnly,
+    cmdGhostPicture,
+    cmdDrawerSize, // and one each for the sizes after it, the fit to the width last
 };
 
 class TMainForm : public QMainWindow {
@@ -89,6 +93,14 @@ public:
     TMenuItem* CmEdgeFirst = nullptr;
     TMenuItem* CmClickToLift = nullptr;
     TMenuItem* CmAskNewGame = nullptr;
+    // How large the drawer shows its pieces: one item per size of
+    // DrawerSizes, then the fit to its width; and its sort and filter.
+    QMenu* DrawerSizeMenu = nullptr;
+    QList<TMenuItem*> CmDrawerSizes;
+    TMenuItem* CmDrawerByColour = nullptr;
+    TMenuItem* CmDrawerEdgesOnly = nullptr;
+    // The faint picture on the board under the pieces.
+    TMenuItem* CmGhostPicture = nullptr;
     QFrame* MainPanel = nullptr;
     TSpeedButton* ResetBtn = nullptr;
     TSpeedButton* NewBtn = nullptr;
@@ -128,6 +140,16 @@ public:
     TDrawerLayout FDrawerLayout;
     // Wheel turns over the drawer not yet worth a row of slots.
     TWheelRows FDrawerWheel;
+    // Ctrl + wheel turns over the drawer not yet worth a step of its size.
+    TWheelRows FDrawerSizeWheel;
+    // The main colour of each cell of the cut the drawer shows, by
+    // HomeIndex, worked out when first asked for after a cut.
+    std::vector<int> FColourGroups;
+    qint64 FColourGroupsOf = 0; // the picture they were worked out from
+    int FColourGroupsCells = 0;
+    // The faded picture under the pieces, made once per picture, place,
+    // background and strength.
+    TGhostCache FGhost;
     // The drag image on the screen: where it lies and the lifted drawing,
     // null outside a drag. The window system keeps the pixels beneath it,
     // or, with the image inside this window, they are painted anew.
@@ -168,6 +190,12 @@ public:
     void CmEdgeFirstClick();
     void CmClickToLiftClick();
     void CmAskNewGameClick();
+    void CmDrawerByColourClick();
+    void CmDrawerEdgesOnlyClick();
+    void CmGhostPictureClick();
+    // The drawer shows its pieces at size (a percent of DrawerSizes, or
+    // DrawerFitWidth), kept as the player's choice.
+    void SetDrawerSize(int size);
     void BackMusicNotify();
     void ClockTimerTimer();
     void AppMinimize();

@@ -184,6 +184,8 @@ void TMainForm::PlayPaintBoxPaint(QPainter& canvas, const QRect& clip)
     scene.Completed = FFlow.Completed();
     scene.Background = { Infobank::BackgroundMode, Infobank::BackgroundColor };
     scene.Cache = &FRaisedCache;
+    if (Infobank::GhostPicture && !scene.Completed && Board.HasPieces())
+        scene.Ghost = &FGhost.Of(Board, scene.Background, Infobank::GhostStrength);
     const QRect board = BoardRectCovering(Board.FGeometry, clip);
     const QImage off = PaintPlayArea(board, scene);
     if (!off.isNull())
@@ -249,10 +251,28 @@ void TMainForm::LayoutDrawer()
     int screenWidth = 0;
     if (const QScreen* s = screen())
         screenWidth = Board.FGeometry.ToBoard(s->availableGeometry().width());
-    TDrawerLayout layout = DrawerLayoutOf(Board, DrawerMaxSlotWidth(Board, screenWidth));
+    const TBoardGeometry& g = Board.FGeometry;
+    int percent = Infobank::DrawerSize;
+    if (percent == DrawerFitWidth) {
+        // Room is left for the vertical bar, which a drawer of many pieces
+        // shows; the slot then fits whether it shows or not.
+        const int client = DrawerScrollBox->contentsRect().width()
+            - DrawerScrollBox->verticalScrollBar()->sizeHint().width();
+        percent = DrawerFitPercent(DrawerLayoutOf(Board).SlotWidth, g.ToBoard(std::max(client, 1)) - 1);
+    }
+    TDrawerLayout layout = DrawerLayoutOf(Board, DrawerMaxSlotWidth(Board, screenWidth), percent);
     // Which piece takes which slot is settled here, once per change of the
     // drawer, so that painting and scrolling look only at the slots in view.
-    auto order = std::make_shared<const std::vector<int>>(DrawerOrder(Board, Infobank::DrawerEdgeFirst));
+    // The main colours are worked out once per cut, and only when asked for.
+    if (Infobank::DrawerByColour
+        && (FColourGroupsOf != Board.FBoxBitmap.cacheKey() || FColourGroupsCells != Board.FCols * Board.FRows)) {
+        FColourGroups = PieceColourGroups(Board);
+        FColourGroupsOf = Board.FBoxBitmap.cacheKey();
+        FColourGroupsCells = Board.FCols * Board.FRows;
+    }
+    const TDrawerChoice choice { Infobank::DrawerEdgeFirst, Infobank::DrawerByColour, Infobank::DrawerEdgesOnly };
+    auto order = std::make_shared<const std::vector<int>>(DrawerOrder(Board, choice, FColourGroups));
+    layout.EdgesOnly = choice.EdgesOnly;
     const int n = int(order->size());
     // The scroll box shows or hides its bars only later, from a queued
     // notice, so their state now may be stale. The bars are decided here
@@ -291,6 +311,14 @@ void TMainForm::DrawerScrollBoxResize() { LayoutDrawer(); }
 
 bool TMainForm::DrawerScrollBoxWheel(int angleX, int angleY, Qt::KeyboardModifiers shift)
 {
+    if ((shift & Qt::ControlModifier) && !(shift & Qt::ShiftModifier) && std::abs(angleY) >= std::abs(angleX)) {
+        // Ctrl + wheel: turned away from the player the pieces grow, towards
+        // the player they shrink, a size per notch.
+        const int steps = FDrawerSizeWheel.Take(angleY, 1);
+        if (steps != 0 && Board.HasPieces())
+            SetDrawerSize(DrawerSizeStep(FDrawerLayout.Percent, steps));
+        return true;
+    }
     if (shift & (Qt::ShiftModifier | Qt::ControlModifier))
         return false;
     if (std::abs(angleX) > std::abs(angleY))
@@ -422,12 +450,16 @@ void TMainForm::CarryOut(const TDragOutcome& outcome)
             const auto found = std::find(order.begin(), order.end(), back);
             if (found != order.end() && found + 1 != order.end())
                 slot = int(found - order.begin());
+            // A piece the drawer hides (not an edge piece, with only those
+            // shown) moves nothing.
+            if (found == order.end())
+                slot = -2;
         }
         QScrollBar* bar = DrawerScrollBox->verticalScrollBar();
         if (slot >= 0) {
             const QRect shown = LogicalRectOf(DrawerSlotRect(FDrawerLayout, slot));
             DrawerScrollBox->ensureVisible(shown.center().x(), shown.center().y(), shown.width() / 2, shown.height() / 2);
-        } else if (bar->isVisible()) {
+        } else if (slot == -1 && bar->isVisible()) {
             bar->setValue(bar->maximum());
         }
     }

@@ -47,6 +47,11 @@ int GuideLeft = 0;
 int GuideTop = 0;
 int GuideWidth = 0;
 int GuideHeight = 0;
+int DrawerSize = 100;
+bool DrawerByColour = false;
+bool DrawerEdgesOnly = false;
+bool GhostPicture = false;
+int GhostStrength = GhostDefault;
 QString EnteredGame;
 bool AskBeforeNewGame = true;
 
@@ -110,6 +115,11 @@ std::vector<TValue> Values()
     number(QStringLiteral("Guide top"), GuideTop);
     number(QStringLiteral("Guide width"), GuideWidth);
     number(QStringLiteral("Guide height"), GuideHeight);
+    number(QStringLiteral("Drawer piece size"), DrawerSize);
+    flag(QStringLiteral("Drawer by colour"), DrawerByColour);
+    flag(QStringLiteral("Drawer edges only"), DrawerEdgesOnly);
+    flag(QStringLiteral("Ghost picture"), GhostPicture);
+    number(QStringLiteral("Ghost strength"), GhostStrength);
     return v;
 }
 
@@ -133,6 +143,11 @@ void BringIntoRange()
     // A guide with no size (or a nonsense one) opens at its first-start size.
     if (GuideWidth <= 0 || GuideHeight <= 0)
         GuideWidth = GuideHeight = 0;
+    // A size the drawer does not offer shows the pieces at full size.
+    if (DrawerSize != 0 && DrawerSize != 25 && DrawerSize != 35 && DrawerSize != 50 && DrawerSize != 75)
+        DrawerSize = 100;
+    if (GhostStrength < GhostLeast || GhostStrength > GhostMost)
+        GhostStrength = GhostDefault;
 }
 
 // The folder of the game that saved the settings, read before the paths are
@@ -177,6 +192,7 @@ void LoadDefaults()
     UserDefineH = 2;
     UserDefineV = 2;
     BoardSize = bsClassic;
+    GhostStrength = GhostDefault;
 }
 
 void LoadSettings()
@@ -193,6 +209,11 @@ void LoadSettings()
     DrawerEdgeFirst = false;
     ClickToLift = false;
     GuideLeft = GuideTop = GuideWidth = GuideHeight = 0;
+    DrawerSize = 100;
+    DrawerByColour = false;
+    DrawerEdgesOnly = false;
+    GhostPicture = false;
+    GhostStrength = GhostDefault;
     EnteredGame.clear();
     AskBeforeNewGame = true;
     for (int i = 0; i < RecordCount; ++i) {

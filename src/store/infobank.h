@@ -61,6 +61,20 @@ extern int GuideLeft;
 extern int GuideTop;
 extern int GuideWidth;
 extern int GuideHeight;
+// How large the drawer shows its pieces: a percent of their full size (see
+// DrawerSizes in play/drawer_fit.h), or 0 for as large as its width shows
+// them whole; whether it groups them by main colour, and whether it shows
+// only the pieces with a straight side.
+extern int DrawerSize;
+extern bool DrawerByColour;
+extern bool DrawerEdgesOnly;
+// A faint copy of the picture on the board under the pieces, and how
+// strong it shows, in percent (GhostLeast..GhostMost).
+extern bool GhostPicture;
+extern int GhostStrength;
+inline constexpr int GhostLeast = 5;
+inline constexpr int GhostMost = 60;
+inline constexpr int GhostDefault = 25;
 
 // Preferences back to their defaults; leaves the paths, the level, the
 // switches and the high scores alone.
@@ -109,7 +123,7 @@ private:
 // The number of values that LoadSettings reads and SaveSettings writes: the
 // game's classic ones and those added beside them since.
 inline constexpr int ClassicValueCount = 51;
-inline constexpr int ValueCount = ClassicValueCount + 9;
+inline constexpr int ValueCount = ClassicValueCount + 14;
 
 // Written by SaveSettings beside those values: the folder of the game that
 // saved them, with which LoadSettings tells the game's own file paths from

@@ -123,8 +123,10 @@ kill -0 "$gamepid" 2>/dev/null && fail "the game did not end on Exit"
 gamepid=
 # The 51 settings, the board size, the drawer's width, its edge-first
 # switch, click to lift, the question before a new game, the guide's place
-# and size, and beside them the folder of the game that saved them.
+# and size, the drawer's piece size, colour sort and edge filter, the faint
+# picture and its strength, and beside them the folder of the game that
+# saved them.
 values=$(grep '=' "$work/config/Tolvenar/Quiltra.conf" | grep -vc '^Game%20folder=')
-[ "$values" -eq 60 ] || fail "$values values saved instead of 60"
+[ "$values" -eq 65 ] || fail "$values values saved instead of 65"
 grep -q '^Game%20folder=/' "$work/config/Tolvenar/Quiltra.conf" || fail "the game folder was not saved"
 echo "1 passed, 0 failed"
