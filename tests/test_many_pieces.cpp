@@ -5,6 +5,7 @@
 
 #include "audio/effects.h"
 #include "dialogs/user_def.h"
+#include "platform/bitmap.h"
 #include "platform/gauge.h"
 #include "platform/grip_splitter.h"
 #include "platform/spinedit.h"
@@ -61,6 +62,20 @@ QPoint OnShape(const TBoard& board, const TPieceInfo& piece, QPoint at)
     const QSize body = BodySize(board, piece);
     return at + QPoint(piece.BodyX + body.width() / 2, piece.BodyY + body.height() / 2);
 }
+
+// Four flat bands of colour across the picture, one per two rows of an
+// 8 x 8 cut: red, green, blue and yellow from the top.
+QImage Bands()
+{
+    QImage picture(400, 320, QImage::Format_RGB32);
+    const QRgb bands[] = { qRgb(200, 30, 30), qRgb(30, 170, 40), qRgb(30, 40, 200), qRgb(220, 210, 40) };
+    for (int y = 0; y < 320; ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(picture.scanLine(y)), 400, bands[y / 80]);
+    return picture;
+}
+
+// The band a piece of the 8 x 8 cut of Bands comes from.
+int BandOf(const TPieceInfo& piece) { return piece.HomeIndex / 16; }
 
 } // namespace
 
@@ -415,6 +430,238 @@ private slots:
         }
         if (edgesFirst)
             QVERIFY(IsEdgePiece(board.FPieces[size_t(layout.Order->front())]));
+    }
+
+    // The colour sort puts the pieces of one main colour together, each
+    // group in the stacking order; the edge filter keeps only the edge
+    // pieces; the choices combine.
+    void colourSortPutsOneMainColourTogether_data()
+    {
+        QTest::addColumn<bool>("edgeFirst");
+        QTest::addColumn<bool>("edgesOnly");
+        QTest::newRow("by colour") << false << false;
+        QTest::newRow("edges first, then by colour") << true << false;
+        QTest::newRow("only the edges, by colour") << false << true;
+    }
+
+    void colourSortPutsOneMainColourTogether()
+    {
+        QFETCH(bool, edgeFirst);
+        QFETCH(bool, edgesOnly);
+        TBoard board = BoardOf(Bands(), 8, 8);
+        TRandom random;
+        TGenerateHooks hooks;
+        hooks.Clock = [] { return uint32_t(29); };
+        GeneratePuzzle(&board, 0, random, hooks);
+        board.FPieces[5].State = psOnBoard;
+        board.FPieces[40].State = psFixed;
+        const std::vector<int> groups = PieceColourGroups(board);
+        QCOMPARE(int(groups.size()), 64);
+        // Each band's cells share a group, and the four bands differ: red,
+        // yellow, green, blue round the wheel.
+        for (int k = 0; k < 64; ++k)
+            QCOMPARE(groups[size_t(k)], groups[size_t(k / 16 * 16)]);
+        QVERIFY(groups[0] < groups[48] && groups[48] < groups[16] && groups[16] < groups[32]);
+        const std::vector<int> order = DrawerOrder(board, TDrawerChoice { edgeFirst, true, edgesOnly }, groups);
+        const std::vector<int> plain = DrawerOrder(board, false);
+        // What was expected: the plain order, filtered, then taken group by group.
+        std::vector<int> expected;
+        for (int pass = 0; pass < (edgeFirst ? 2 : 1); ++pass)
+            for (int band : { 0, 3, 1, 2 })
+                for (int i : plain) {
+                    const TPieceInfo& piece = board.FPieces[size_t(i)];
+                    if (BandOf(piece) == band && (!edgesOnly || IsEdgePiece(piece))
+                        && (!edgeFirst || IsEdgePiece(piece) == (pass == 0)))
+                        expected.push_back(i);
+                }
+        QCOMPARE(order, expected);
+        const auto edges = std::count_if(plain.begin(), plain.end(), [&](int i) { return IsEdgePiece(board.FPieces[size_t(i)]); });
+        QCOMPARE(int(order.size()), edgesOnly ? int(edges) : 62); // 5 and 40 are out
+        QVERIFY(edges >= 26); // of the 28 on the border
+        // Without the colour the groups are not looked at.
+        QCOMPARE(DrawerOrder(board, TDrawerChoice { edgeFirst, false, false }, {}), DrawerOrder(board, edgeFirst));
+    }
+
+    // From each size the wheel steps along the list, and from a size the
+    // fit to the width gave, to the next of the list that way.
+    void drawerSizeSteps_data()
+    {
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("size");
+        QTest::newRow("full, a notch smaller") << 100 << 1 << 75;
+        QTest::newRow("full, larger stays") << 100 << -1 << 100;
+        QTest::newRow("half, two notches smaller") << 50 << 2 << 25;
+        QTest::newRow("smallest stays") << 25 << 3 << 25;
+        QTest::newRow("fitted 60, smaller") << 60 << 1 << 50;
+        QTest::newRow("fitted 60, larger") << 60 << -1 << 75;
+        QTest::newRow("fitted 10, larger") << 10 << -1 << 25;
+        QTest::newRow("fitted 10, smaller") << 10 << 1 << 25;
+    }
+
+    void drawerSizeSteps()
+    {
+        QFETCH(int, shown);
+        QFETCH(int, steps);
+        QFETCH(int, size);
+        QCOMPARE(DrawerSizeStep(shown, steps), size);
+    }
+
+    // The drawer at the sizes the player chooses lays whole pieces in its
+    // columns, and a press where a piece is drawn takes that piece. Chosen
+    // by the Options menu or Ctrl + wheel, the size is kept.
+    void drawerSizesShowWholePiecesAndHitWhatIsDrawn()
+    {
+        {
+            TMainForm form;
+            QCOMPARE(form.CmDrawerSizes.size(), 6);
+            QVERIFY(form.CmDrawerSizes[0]->Checked());
+            form.resize(1100, 760);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            WidenDrawer(form, 300);
+            form.SetBoxBitmap(Picture(400, 300));
+            form.CmAdvance->trigger();
+            QTRY_COMPARE(form.Board.FPieceCount, 108);
+            const int full = DrawerLayoutOf(form.Board).SlotWidth;
+            int lastColumns = 0;
+            // 100 %, 50 %, 25 %, then fitted to a narrow drawer and a wide one.
+            for (int k : { 0, 2, 4, 5, 5 }) {
+                if (k == 5)
+                    WidenDrawer(form, lastColumns == 0 ? 80 : 260);
+                form.CmDrawerSizes[k]->trigger();
+                QVERIFY(form.CmDrawerSizes[k]->Checked());
+                const TDrawerLayout layout = form.FDrawerLayout;
+                const TBoardGeometry& g = form.Board.FGeometry;
+                const int client = g.ToBoard(form.DrawerScrollBox->viewport()->width());
+                if (k < 5) {
+                    QCOMPARE(Infobank::DrawerSize, DrawerSizes[k]);
+                    QCOMPARE(layout.Percent, DrawerSizes[k]);
+                    QVERIFY(layout.Columns >= lastColumns);
+                    lastColumns = k == 4 ? 0 : layout.Columns;
+                } else {
+                    QCOMPARE(Infobank::DrawerSize, DrawerFitWidth);
+                    QVERIFY2(layout.SlotWidth <= client, qPrintable(QStringLiteral("%1 > %2").arg(layout.SlotWidth).arg(client)));
+                    QVERIFY(layout.SlotWidth * 2 > client || layout.Percent == 100);
+                    lastColumns = 1;
+                }
+                QCOMPARE(layout.SlotWidth, std::max(1, full * layout.Percent / 100));
+                // The columns fit the drawer's width.
+                QVERIFY(layout.Columns == 1 || layout.Columns * layout.SlotWidth <= client);
+                const int n = std::max(layout.Line, 1);
+                for (int slot : { 0, layout.Columns - 1, int(layout.Order->size()) / 2 }) {
+                    // A piece put back takes the last slot: the order is read anew.
+                    const TDrawerLayout now = form.FDrawerLayout;
+                    QCOMPARE(now.Percent, layout.Percent);
+                    const int index = (*now.Order)[size_t(slot)];
+                    const TPieceInfo piece = form.Board.FPieces[size_t(index)];
+                    const TPieceInfo shown = DrawerShownPiece(now, piece);
+                    const QPoint at = DrawerSlotPlacement(now, slot, piece);
+                    // Whole within its slot, rim and shadow too, but for a
+                    // pixel of rounding.
+                    const QRect slotRect = DrawerSlotRect(now, slot).adjusted(-1, -1, 1, 1);
+                    QVERIFY2(slotRect.contains(QRect(at, shown.Image.size() + QSize(n, n)).intersected(
+                                 QRect(at + QPoint(shown.BodyX, shown.BodyY) - QPoint(layout.SlotWidth / 4, layout.SlotHeight / 4),
+                                     QSize(layout.SlotWidth, layout.SlotHeight)))),
+                        qPrintable(QStringLiteral("size %1, slot %2").arg(k).arg(slot)));
+                    // The middle of the body as shown.
+                    const QSize body = BodySize(form.Board, piece) * now.Percent / 100;
+                    const QPoint board = at + QPoint(shown.BodyX + body.width() / 2, shown.BodyY + body.height() / 2);
+                    // What is drawn there is the piece, not the drawer's colour.
+                    const QImage drawn = PaintDrawer(QRect(board, QSize(1, 1)), form.Board, now,
+                        TBackground { Infobank::DrawerMode, Infobank::DrawerColor });
+                    QCOMPARE(drawn.pixel(0, 0) & 0xFFFFFFu, shown.Image.pixel(board - at) & 0xFFFFFFu);
+                    const QRect shownRect = LogicalRectCovering(g, QRect(board, QSize(1, 1)));
+                    form.DrawerScrollBox->ensureVisible(shownRect.center().x(), shownRect.center().y(), 5, 5);
+                    QApplication::processEvents();
+                    const QPoint on(g.ToLogical(board.x()), g.ToLogical(board.y()));
+                    QTest::mousePress(form.DrawerPaintBox, Qt::LeftButton, {}, on);
+                    QVERIFY2(form.FDragIndex >= 0, qPrintable(QStringLiteral("size %1, slot %2").arg(k).arg(slot)));
+                    // Only a turned piece of the slot before may lie over it.
+                    const TPieceInfo& hit = form.Board.FPieces[size_t(form.FDragIndex)];
+                    QVERIFY2(hit.HomeIndex == piece.HomeIndex || hit.Turns % 2 == 1,
+                        qPrintable(QStringLiteral("size %1, slot %2: %3 for %4").arg(k).arg(slot).arg(hit.HomeIndex).arg(piece.HomeIndex)));
+                    QTest::mouseRelease(form.DrawerPaintBox, Qt::LeftButton, {}, on);
+                }
+            }
+            // Ctrl + wheel over the drawer: away from the player larger,
+            // towards smaller, from the size the fit gave.
+            const int fitted = form.FDrawerLayout.Percent;
+            auto wheel = [&](int delta) {
+                const QPoint at(10, 10);
+                QWheelEvent event(at, form.DrawerScrollBox->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                    Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(form.DrawerScrollBox->viewport(), &event);
+            };
+            wheel(120);
+            QCOMPARE(Infobank::DrawerSize, DrawerSizeStep(fitted, -1));
+            wheel(-120);
+            wheel(-120);
+            QCOMPARE(Infobank::DrawerSize, DrawerSizeStep(DrawerSizeStep(DrawerSizeStep(fitted, -1), 1), 1));
+            QCOMPARE(form.FDrawerLayout.Percent, Infobank::DrawerSize);
+            form.close();
+        }
+        const int kept = Infobank::DrawerSize;
+        QSettings raw(QSettings::NativeFormat, QSettings::UserScope, "Tolvenar", "Quiltra");
+        QCOMPARE(raw.value("Drawer piece size").toInt(), kept);
+        Infobank::LoadSettings();
+        TMainForm again;
+        const int k = int(std::find(std::begin(DrawerSizes), std::end(DrawerSizes), kept) - std::begin(DrawerSizes));
+        QVERIFY(again.CmDrawerSizes[k]->Checked());
+    }
+
+    // The colour sort and the edge filter through the menu: the first slot
+    // as the player presses it holds a red edge piece, and both choices are
+    // kept; off by default.
+    void colourSortAndEdgeFilterAreChoicesKept()
+    {
+        {
+            TMainForm form;
+            QVERIFY(!form.CmDrawerByColour->Checked());
+            QVERIFY(!form.CmDrawerEdgesOnly->Checked());
+            form.resize(1100, 760);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            form.SetBoxBitmap(Bands());
+            TModalDriver driver([&](QWidget* modal) {
+                auto* dialog = static_cast<TUserDefDlg*>(modal);
+                dialog->HSpinEdit->SetValue(8);
+                dialog->VSpinEdit->SetValue(8);
+                QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+            });
+            form.UserBtn->Click();
+            QTRY_COMPARE(form.Board.FPieceCount, 64);
+            form.CmDrawerByColour->trigger();
+            QVERIFY(form.CmDrawerByColour->Checked());
+            const std::vector<int>& order = *form.FDrawerLayout.Order;
+            QCOMPARE(int(order.size()), 64);
+            for (int slot = 0; slot < 64; ++slot)
+                {
+                const int bandOrder[] = { 0, 3, 1, 2 };
+                QCOMPARE(BandOf(form.Board.FPieces[size_t(order[size_t(slot)])]), bandOrder[slot / 16]);
+            }
+            form.CmDrawerEdgesOnly->trigger();
+            QVERIFY(form.CmDrawerEdgesOnly->Checked());
+            QCOMPARE(int(form.FDrawerLayout.Order->size()), 28);
+            const int first = form.FDrawerLayout.Order->front();
+            const TPieceInfo piece = form.Board.FPieces[size_t(first)];
+            QVERIFY(IsEdgePiece(piece));
+            QCOMPARE(BandOf(piece), 0);
+            const QPoint board = OnShape(form.Board, piece, DrawerSlotPlacement(form.FDrawerLayout, 0, piece));
+            const QPoint on(form.Board.FGeometry.ToLogical(board.x()), form.Board.FGeometry.ToLogical(board.y()));
+            QTest::mousePress(form.DrawerPaintBox, Qt::LeftButton, {}, on);
+            QVERIFY(form.FDragIndex >= 0);
+            QCOMPARE(form.Board.FPieces[size_t(form.FDragIndex)].HomeIndex, piece.HomeIndex);
+            QTest::mouseRelease(form.DrawerPaintBox, Qt::LeftButton, {}, on);
+            form.close();
+        }
+        QSettings raw(QSettings::NativeFormat, QSettings::UserScope, "Tolvenar", "Quiltra");
+        QCOMPARE(raw.value("Drawer by colour").toInt(), 1);
+        QCOMPARE(raw.value("Drawer edges only").toInt(), 1);
+        Infobank::LoadSettings();
+        TMainForm again;
+        QVERIFY(again.CmDrawerByColour->Checked());
+        QVERIFY(again.CmDrawerEdgesOnly->Checked());
     }
 
     // The menu item puts the edge pieces first in the drawer at once, and
