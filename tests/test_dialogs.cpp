@@ -113,6 +113,34 @@ private slots:
         QCOMPARE(Infobank::BoardSize, int(bsFitWindow));
     }
 
+    // The faint picture's strength: shown, set by OK and saved, back to
+    // its default by 回復預設值 and taken back by Cancel.
+    void ghostStrengthIsKept()
+    {
+        Infobank::GhostStrength = 40;
+        {
+            TSetupDialog dialog;
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QCOMPARE(dialog.GhostStrengthBox->value(), 40);
+            QCOMPARE(dialog.GhostStrengthBox->minimum(), Infobank::GhostLeast);
+            QCOMPARE(dialog.GhostStrengthBox->maximum(), Infobank::GhostMost);
+            QTest::mouseClick(dialog.DefaultBtn, Qt::LeftButton);
+            QCOMPARE(dialog.GhostStrengthBox->value(), Infobank::GhostDefault);
+            QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton);
+            QCOMPARE(Infobank::GhostStrength, 40);
+        }
+        TSetupDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.GhostStrengthBox->setValue(15);
+        QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
+        QCOMPARE(Infobank::GhostStrength, 15);
+        Infobank::GhostStrength = 0;
+        Infobank::LoadSettings();
+        QCOMPARE(Infobank::GhostStrength, 15);
+    }
+
     void closeBoxActsLikeCancel()
     {
         Infobank::UserDefineV = 8;

@@ -664,6 +664,44 @@ private slots:
         QVERIFY(again.CmDrawerEdgesOnly->Checked());
     }
 
+    // The faint picture shows on the board under the pieces once chosen in
+    // the Options menu, at the strength Preferences keep; off by default
+    // and kept.
+    void ghostPictureIsAChoiceKept()
+    {
+        {
+            TMainForm form;
+            QVERIFY(!form.CmGhostPicture->Checked());
+            form.resize(1100, 760);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            form.SetBoxBitmap(Bands());
+            form.CmBasic->trigger();
+            QTRY_VERIFY(form.Board.FPieceCount > 0);
+            // A point of the board no piece covers: the drawer holds them all.
+            const TBoard& board = form.Board;
+            const QPoint at(board.FBoardLeft + 10, board.FBoardTop + 10);
+            auto shown = [&] {
+                const QImage grab = form.PlayPaintBox->grab().toImage();
+                return grab.pixel(board.FGeometry.ToLogical(at.x()), board.FGeometry.ToLogical(at.y()));
+            };
+            const QRgb before = shown();
+            form.CmGhostPicture->trigger();
+            QVERIFY(form.CmGhostPicture->Checked());
+            const QRgb red = qRgb(200, 30, 30);
+            // Nearer the picture's red than the background was.
+            QTRY_VERIFY(std::abs(qRed(shown()) - qRed(red)) < std::abs(qRed(before) - qRed(red)));
+            QCOMPARE(shown() | 0xFF000000u, MakeGhost(board, { Infobank::BackgroundMode, Infobank::BackgroundColor },
+                Infobank::GhostStrength).pixel(at - QPoint(board.FBoardLeft, board.FBoardTop)) | 0xFF000000u);
+            form.close();
+        }
+        QSettings raw(QSettings::NativeFormat, QSettings::UserScope, "Tolvenar", "Quiltra");
+        QCOMPARE(raw.value("Ghost picture").toInt(), 1);
+        Infobank::LoadSettings();
+        TMainForm again;
+        QVERIFY(again.CmGhostPicture->Checked());
+    }
+
     // The menu item puts the edge pieces first in the drawer at once, and
     // the choice is kept; off by default.
     void edgeFirstIsAChoiceKept()

@@ -332,6 +332,61 @@ private slots:
         QCOMPARE(Paint(board, clip), Paint(board, whole).copy(clip));
     }
 
+    // The faint picture lies over the background within the cut's part of
+    // the board and under every piece, fixed and loose: where no piece
+    // covers, the background and the picture mixed by the strength; the
+    // frame and the rest of the play area as without it; any part of the
+    // paint the same as the whole paint's.
+    void ghostLiesUnderEveryPiece_data()
+    {
+        QTest::addColumn<QRect>("clip");
+        QTest::newRow("the whole play area") << QRect(0, 0, 260, 230);
+        QTest::newRow("across the board's corner") << QRect(37, 93, 130, 71);
+        QTest::newRow("over the pieces and the frame") << QRect(0, 0, 61, 45);
+        QTest::newRow("left of the board") << QRect(0, 50, 2, 30);
+        QTest::newRow("single pixel") << QRect(99, 99, 1, 1);
+    }
+
+    void ghostLiesUnderEveryPiece()
+    {
+        QFETCH(QRect, clip);
+        TBoard board = Board(150, 120, 3, 3);
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 150; ++x)
+                board.FBoxBitmap.setPixel(x, y, qRgb(x, 255 - y, (x * y) % 256));
+        board.FPieces = { Piece(30, 30, 0xFF0000FFu, psOnBoard, 40, 30), Piece(30, 30, 0xFFFF0000u, psFixed, 2, 2) };
+        board.FPieceCount = 2;
+        const TBackground background { 0, GreenColor };
+        TGhostCache cache;
+        const QImage ghost = cache.Of(board, background, 40);
+        QCOMPARE(ghost.size(), QSize(150, 120));
+        QCOMPARE(cache.Of(board, background, 40).cacheKey(), ghost.cacheKey()); // made once
+        TPlayScene scene;
+        scene.Board = &board;
+        scene.Background = background;
+        const QImage plain = PaintPlayArea(QRect(0, 0, 260, 230), scene);
+        scene.Ghost = &ghost;
+        const QImage whole = PaintPlayArea(QRect(0, 0, 260, 230), scene);
+        QCOMPARE(PaintPlayArea(clip, scene), whole.copy(clip));
+        auto mixed = [&](int x, int y) {
+            const QRgb p = board.FBoxBitmap.pixel(x - 2, y - 2);
+            auto mix = [](int a, int b) { return a + (((b - a) * (40 * 256 / 100) + 128) >> 8); };
+            return qRgb(mix(qRed(Green), qRed(p)), mix(qGreen(Green), qGreen(p)), mix(qBlue(Green), qBlue(p)));
+        };
+        for (const QPoint at : { QPoint(120, 100), QPoint(2, 2), QPoint(151, 121), QPoint(80, 20) })
+            QCOMPARE(whole.pixel(at), mixed(at.x(), at.y()));
+        QCOMPARE(whole.pixel(12, 12), 0xFFFF0000u); // the fixed piece over it
+        QCOMPARE(whole.pixel(55, 45), 0xFF0000FFu); // the loose one
+        QCOMPARE(whole.pixel(3, 3), mixed(3, 3));   // the fixed piece's cut corner shows it
+        // Outside the cut's part of the board nothing changes.
+        for (int y = 0; y < 230; ++y)
+            for (int x = 0; x < 260; ++x)
+                if (!QRect(2, 2, 150, 120).contains(x, y))
+                    QCOMPARE(whole.pixel(x, y), plain.pixel(x, y));
+        // Another strength or background makes it anew.
+        QVERIFY(cache.Of(board, background, 20).pixel(118, 98) != ghost.pixel(118, 98));
+    }
+
     void noPictureNoPaint()
     {
         TBoard board;
