@@ -241,10 +241,11 @@ BENCHMARK(BM_ManyDragMove)->Args({ 12, 0, 0 })->Args({ 1600, 0, 0 })->Args({ 12,
     ->Unit(benchmark::kMicrosecond);
 
 // The drawer's paint of what a drawer 320 x 700 logical pixels shows, with
-// 12, 144 or all 1,600 pieces of a 40 x 40 cut in it, laid out as the window
-// lays them out; and a scroll step, the strip of 20 logical pixels a wheel
-// step brings into view. Flat in the piece count is the aim: 144 pieces
-// fill the view as 1,600 do; 12 fill two rows of it.
+// 12, 144, 400 or all 1,600 pieces of a 40 x 40 cut in it, laid out as the
+// window lays them out at the size the player chose (percent of full size);
+// and a scroll step, the strip of 20 logical pixels a wheel step brings into
+// view. Flat in the piece count is the aim: from 144 pieces at full size
+// (400 at a quarter) they fill the view as 1,600 do.
 static void BM_ManyDrawerPaint(benchmark::State& state)
 {
     TBoard board;
@@ -256,7 +257,7 @@ static void BM_ManyDrawerPaint(benchmark::State& state)
         board.FPieces[size_t(i)].State = psOnBoard;
     const bool scrollStep = state.range(1) != 0;
     const TBoardGeometry& g = Largest();
-    TDrawerLayout layout = DrawerLayoutOf(board, DrawerMaxSlotWidth(board, g.ToBoard(1920)));
+    TDrawerLayout layout = DrawerLayoutOf(board, DrawerMaxSlotWidth(board, g.ToBoard(1920)), int(state.range(2)));
     layout.Order = std::make_shared<const std::vector<int>>(DrawerOrder(board, false));
     const TDrawerFit fit = FitDrawerSlots(g, layout.SlotWidth, layout.SlotHeight, int(layout.Order->size()),
         QSize(316, 696), 15, 15);
@@ -278,12 +279,14 @@ static void BM_ManyDrawerPaint(benchmark::State& state)
     state.counters["columns"] = layout.Columns;
     state.counters["percent"] = layout.Percent;
 }
-BENCHMARK(BM_ManyDrawerPaint)->Args({ 12, 0 })->Args({ 144, 0 })->Args({ 1600, 0 })->Args({ 12, 1 })->Args({ 144, 1 })->Args({ 1600, 1 })
+BENCHMARK(BM_ManyDrawerPaint)
+    ->ArgsProduct({ { 12, 144, 400, 1600 }, { 0, 1 }, { 100, 50, 25 } })
     ->Unit(benchmark::kMicrosecond);
 
 // A scroll step of the drawer in the shown window: the bar moved by 10
-// pixels and the repaint it brings, with 144 or all 1,600 pieces of a
-// 40 x 40 cut in the drawer (12 would not fill it).
+// pixels and the repaint it brings, with 144, 400 or all 1,600 pieces of a
+// 40 x 40 cut in the drawer (12 would not fill it), at the drawer size the
+// player chose (percent; 0 fitted to the drawer's width).
 static void BM_ManyDrawerScroll(benchmark::State& state)
 {
     QTemporaryDir settings;
@@ -295,6 +298,7 @@ static void BM_ManyDrawerScroll(benchmark::State& state)
     const QList<int> sizes = form.ClientSplitter->sizes();
     form.ClientSplitter->setSizes({ sizes[0] + sizes[1] - 320, 320 });
     QCoreApplication::processEvents();
+    Infobank::DrawerSize = int(state.range(1));
     Cut(form.Board, 1600);
     const int inDrawer = int(state.range(0));
     for (int i = 0; i + inDrawer < int(form.Board.FPieces.size()); ++i)
@@ -317,5 +321,8 @@ static void BM_ManyDrawerScroll(benchmark::State& state)
     }
     state.counters["cpu_us"] = total / double(state.iterations());
     state.counters["columns"] = form.FDrawerLayout.Columns;
+    state.counters["percent"] = form.FDrawerLayout.Percent;
 }
-BENCHMARK(BM_ManyDrawerScroll)->Arg(144)->Arg(1600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ManyDrawerScroll)
+    ->ArgsProduct({ { 144, 400, 1600 }, { 100, 50, 25, 0 } })
+    ->Unit(benchmark::kMicrosecond);
