@@ -913,6 +913,9 @@ TDrawerLayout DrawerLayoutOf(const TBoard& board, int maxSlotWidth, int percent)
         layout.Percent = shown;
         layout.SlotWidth = std::max(1, layout.SlotWidth * layout.Percent / 100);
         layout.SlotHeight = std::max(1, layout.SlotHeight * layout.Percent / 100);
+        // The rim and shadow shrink with the pieces (to a pixel at least),
+        // or on a small piece at 2x they would hide most of its picture.
+        layout.Line = std::max(1, (layout.Line * layout.Percent + 50) / 100);
     }
     return layout;
 }
