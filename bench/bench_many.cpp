@@ -151,17 +151,20 @@ BENCHMARK(BM_ManyFirstCut)->Args({ 12, 12 })->Args({ 40, 30 })->Args({ 40, 40 })
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // A full repaint of the play area, 2600 x 1800 device pixels, with every one
-// of 1,600 pieces lying loose over it. x_blit: over a plain blit of the area.
+// of 1,600 pieces lying loose over it; with the second argument 1 the faint
+// picture under them. x_blit: over a plain blit of the area.
 static void BM_ManyPaintPlayArea(benchmark::State& state)
 {
     TBoard board;
     Cut(board, int(state.range(0)));
     const QSize area(2600, 1800);
     SpreadLoose(board, area);
-    MeasureFullPaint(state, board, area, Detailed(area));
+    const QImage ghost = state.range(1) ? MakeGhost(board, { 1, 0x408000 }, 25) : QImage();
+    MeasureFullPaint(state, board, area, Detailed(area), state.range(1) ? &ghost : nullptr);
     state.counters["peak_MB"] = StatusKB("VmHWM") / 1024.0;
 }
-BENCHMARK(BM_ManyPaintPlayArea)->Arg(12)->Arg(1600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyPaintPlayArea)->Args({ 12, 0 })->Args({ 1600, 0 })->Args({ 12, 1 })->Args({ 1600, 1 })
+    ->Unit(benchmark::kMillisecond);
 
 // One pointer move of a lifted piece of a 40 x 40 cut while 12 or all 1,600
 // of its pieces lie loose on the play area: the window's move handler, the

@@ -27,11 +27,15 @@ inline double ThreadMicroseconds()
 // iteration, as the window keeps the drawings from paint to paint. Counters:
 // blit_ms, the best of 15 plain blits of `picture` (the size of the area);
 // x_blit, a paint over that blit; first_x_blit, the first paint over it.
-inline void MeasureFullPaint(benchmark::State& state, const TBoard& board, QSize area, const QImage& picture)
+// ghost: the faint picture under the pieces (made once, before the timing,
+// as the window keeps it), or null.
+inline void MeasureFullPaint(benchmark::State& state, const TBoard& board, QSize area, const QImage& picture,
+    const QImage* ghost = nullptr)
 {
     TPlayScene scene;
     scene.Board = &board;
     scene.Background = { 1, 0x408000 };
+    scene.Ghost = ghost;
     TRaisedCache cache;
     scene.Cache = &cache;
     QImage target(area, QImage::Format_RGB32);

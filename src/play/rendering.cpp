@@ -817,11 +817,17 @@ QImage PaintPlayArea(const QRect& clip, const TPlayScene& scene)
             std::inplace_merge(crossing.begin(), middle, crossing.end());
         }
         auto* d = reinterpret_cast<quint32*>(off.scanLine(y));
-        BackgroundRow(d, clip.left(), clip.top() + y, clip.left(), clip.left() + W, texture, color);
-        frameRow(d, y);
-        if (ghost && y >= ghostTop && y < ghostTop + ghost->height() && ghostLeft < ghostRight)
+        if (ghost && y >= ghostTop && y < ghostTop + ghost->height() && ghostLeft < ghostRight) {
+            // The faint picture takes the background's place across the
+            // board: each pixel is written once.
+            BackgroundRow(d, clip.left(), clip.top() + y, clip.left(), clip.left() + ghostLeft, texture, color);
             std::copy(Row(*ghost, y - ghostTop) + (ghostLeft + clip.left() - board.FBoardLeft),
                 Row(*ghost, y - ghostTop) + (ghostRight + clip.left() - board.FBoardLeft), d + ghostLeft);
+            BackgroundRow(d, clip.left(), clip.top() + y, clip.left() + ghostRight, clip.left() + W, texture, color);
+        } else {
+            BackgroundRow(d, clip.left(), clip.top() + y, clip.left(), clip.left() + W, texture, color);
+        }
+        frameRow(d, y);
         // Fixed pieces are added to the ground rather than drawn over each
         // other, so that the seams between them show their pictures and
         // nothing of the ground (see DrawFlat).
