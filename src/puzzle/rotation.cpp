@@ -223,6 +223,25 @@ QImage TurnBitmapBy(QImage src, int times, const TErrorReport& report)
     return dst;
 }
 
+void TurnBitmapInto(const QImage& src, QImage& dst, int times)
+{
+    times &= 3;
+    if (times == 0) {
+        const size_t bytes = size_t(src.width()) * size_t(src.depth() / 8);
+        for (int y = 0; y < src.height(); ++y)
+            std::memcpy(dst.scanLine(y), src.constScanLine(y), bytes);
+    } else if (times == 1) {
+        TurnPixels(ReadRowsOf(src), PixelRowsOf(dst));
+    } else {
+        switch (src.depth()) {
+        case 8: TurnWholeBy<1>(src, dst, times); break;
+        case 16: TurnWholeBy<2>(src, dst, times); break;
+        case 24: TurnWholeBy<3>(src, dst, times); break;
+        default: TurnWholeBy<4>(src, dst, times); break;
+        }
+    }
+}
+
 void TurnPiece(TPieceInfo& piece, int pieceWidth, int pieceHeight, const TErrorReport& report)
 {
     TurnPieceBy(piece, 1, pieceWidth, pieceHeight, report);
