@@ -544,6 +544,25 @@ private slots:
         QCOMPARE(piece.Turns, (turns + 1) % 4);
         QCOMPARE(form.TurnBitmap(QImage(3, 2, QImage::Format_RGB32)).size(), QSize(2, 3));
     }
+
+    // The drawings the window keeps of its pieces go with the game, so that
+    // the next cut does not find the last one's still held.
+    void freedGameTakesItsDrawingsAlong()
+    {
+        TTestEnvironment environment;
+        Infobank::MaskModal = 0;
+        TMainForm form;
+        form.Board.FBoxBitmap = NumberedPicture(499, 376);
+        form.Board.SetGrid(4, 3);
+        form.Flow().NewGame(0);
+        form.GeneratePuzzle();
+        for (int k = 0; k < 3; ++k)
+            QVERIFY(!form.FRaisedCache.Of(k, form.Board.FPieces[size_t(k)], 1).Image.isNull());
+        QCOMPARE(form.FRaisedCache.Kept(), size_t(3));
+        form.FreePieces();
+        QCOMPARE(form.FRaisedCache.Kept(), size_t(0));
+        QVERIFY(environment.Errors.isEmpty());
+    }
 };
 
 QTEST_MAIN(TestGenerate)
