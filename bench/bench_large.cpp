@@ -315,8 +315,12 @@ BENCHMARK(BM_LargeDragMove)->Args({ 12, 0 })->Args({ 144, 0 })->Args({ 12, 1 })-
 // the game does at start (not when cold), cuts once at the largest board and
 // prints the cut's time and the best copy of its pieces' bytes, in
 // microseconds, and the peak resident memory after the cut in MB.
+bool HugePeakProbe(int argc, char** argv, int& exitCode);
+
 bool FirstCutProbe(int argc, char** argv, int& exitCode)
 {
+    if (HugePeakProbe(argc, argv, exitCode))
+        return true;
     if ((argc != 4 && argc != 5) || std::strcmp(argv[1], "--first-cut") != 0)
         return false;
     const bool cold = argc == 5 && std::strcmp(argv[4], "cold") == 0;
@@ -338,6 +342,45 @@ bool FirstCutProbe(int argc, char** argv, int& exitCode)
     const double peak = StatusKB("VmHWM") / 1024.0;
     TCopyBaseline copy(board);
     std::printf("%.1f %.1f %.1f\n", cut, copy.BestMicroseconds(), peak);
+    exitCode = 0;
+    return true;
+}
+
+// "--huge-peak cols rows scale": in this fresh process, cuts once on the huge
+// board at the screen scale given (a whole number, 1..4), lays every piece
+// loose on a play area a fifth wider and an eighth taller than the board and
+// paints all of it once, as the window would, keeping every piece's raised
+// drawing. Prints the peak resident memory in MB after the cut, after the
+// paint, and the memory resident once the game is freed.
+bool HugePeakProbe(int argc, char** argv, int& exitCode)
+{
+    if (argc != 5 || std::strcmp(argv[1], "--huge-peak") != 0)
+        return false;
+    const int cols = std::atoi(argv[2]);
+    const int rows = std::atoi(argv[3]);
+    const int scale = std::atoi(argv[4]);
+    exitCode = 1;
+    if (cols < 1 || rows < 1 || cols > 40 || rows > 40 || scale < 1 || scale > 4)
+        return true;
+    const QSize box = MakeBoardGeometry(bsHuge, {}, double(scale)).BoardBox();
+    double afterCut = 0, afterPaint = 0;
+    {
+        TBoard board;
+        PrepareBoard(board, box, cols, rows);
+        TRandom random;
+        GeneratePuzzle(&board, 0, random, QuietHooks());
+        afterCut = StatusKB("VmHWM") / 1024.0;
+        const QSize area = box + QSize(box.width() / 5, box.height() / 8);
+        SpreadLoose(board, area.width(), area.height());
+        TPlayScene scene;
+        scene.Board = &board;
+        scene.Background = { 1, 0x408000 };
+        TRaisedCache cache;
+        scene.Cache = &cache;
+        benchmark::DoNotOptimize(PaintPlayArea(QRect(QPoint(0, 0), area), scene));
+        afterPaint = StatusKB("VmHWM") / 1024.0;
+    }
+    std::printf("%.1f %.1f %.1f\n", afterCut, afterPaint, StatusKB("VmRSS") / 1024.0);
     exitCode = 0;
     return true;
 }

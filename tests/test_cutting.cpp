@@ -265,6 +265,48 @@ private slots:
                 QCOMPARE(piece.Mask.pixel(x, y), clWhitePixel);
     }
 
+    // The block that a cut's bitmaps share: each bitmap its own bytes, kept
+    // after the arena is gone, shared copies parted on writing, and ordinary
+    // bitmaps once the room asked for is used up (or none was asked for).
+    void arenaBitmapsAreOrdinaryBitmaps()
+    {
+        const QSize size(33, 7);
+        const size_t room = 2 * TBitmapArena::ArenaBytes(size.width(), size.height());
+        QImage first, second, beyond, copy;
+        {
+            TBitmapArena arena(room);
+            first = arena.Take(size.width(), size.height());
+            second = arena.Take(size.width(), size.height());
+            beyond = arena.Take(size.width(), size.height());
+            QCOMPARE(TBitmapArena(0).Take(3, 2).size(), QSize(3, 2));
+            QVERIFY(arena.Take(0, 5).isNull());
+        }
+        for (QImage* image : { &first, &second, &beyond }) {
+            QCOMPARE(image->size(), size);
+            QCOMPARE(image->format(), QImage::Format_RGB32);
+            QCOMPARE(image->bytesPerLine(), qsizetype(size.width() * 4));
+        }
+        // Side by side in the block, each starting on a cache line.
+        QVERIFY(second.constBits() >= first.constBits() + first.sizeInBytes());
+        QCOMPARE(quintptr(second.constBits()) % 64, quintptr(0));
+        first.fill(0xFF102030u);
+        second.fill(0xFF405060u);
+        beyond.fill(0xFF708090u);
+        QCOMPARE(first.pixel(32, 6), 0xFF102030u);
+        QCOMPARE(second.pixel(0, 0), 0xFF405060u);
+        copy = second;
+        copy.setPixel(1, 1, 0xFFFFFFFFu);
+        QCOMPARE(second.pixel(1, 1), 0xFF405060u);
+        QCOMPARE(first.pixel(0, 0), 0xFF102030u);
+        // The block goes back with its last bitmap; the next arena may take it.
+        first = second = QImage();
+        TBitmapArena next(room);
+        QImage again = next.Take(size.width(), size.height());
+        again.fill(0xFF000001u);
+        QCOMPARE(copy.pixel(0, 0), 0xFF405060u);
+        QCOMPARE(beyond.pixel(0, 0), 0xFF708090u);
+    }
+
     void singleCellIsThePictureItself()
     {
         const QImage picture = NumberedPicture(57, 33);

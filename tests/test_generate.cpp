@@ -407,6 +407,66 @@ private slots:
         }
     }
 
+    // Each piece is cut straight into its turned bitmaps, out of one block
+    // of memory for the whole cut: it must come out byte for byte as cutting
+    // upright into bitmaps of its own and turning it afterwards does, in the
+    // first cut and in the next one on the memory the first let go. The
+    // 24-bit picture takes the way without the one-pass copy; at 1 x 1 every
+    // piece is whole.
+    void cutIsTheUprightCutTurned_data()
+    {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("2 x 2") << NumberedPicture(100, 80) << 2 << 2;
+        QTest::newRow("odd cells 5 x 4") << NumberedPicture(173, 141) << 5 << 4;
+        QTest::newRow("one row 3 x 1") << NumberedPicture(151, 47) << 3 << 1;
+        QTest::newRow("1 x 1") << NumberedPicture(61, 47) << 1 << 1;
+        QTest::newRow("24-bit picture") << NumberedPicture(173, 141).convertToFormat(QImage::Format_RGB888) << 4 << 3;
+    }
+
+    void cutIsTheUprightCutTurned()
+    {
+        QFETCH(QImage, picture);
+        QFETCH(int, cols);
+        QFETCH(int, rows);
+        for (const uint32_t seconds : { 1235u, 98765u }) {
+            TBoard board = BoardOf(picture, cols, rows);
+            TRandom random;
+            TRecorder recorder;
+            recorder.Seconds = seconds;
+            GeneratePuzzle(&board, 0, random, recorder.Hooks());
+            QVERIFY(recorder.Log.Messages.isEmpty());
+            QCOMPARE(board.FPieces.size(), size_t(cols * rows));
+            TEdgeMasks masks({});
+            for (const TPieceInfo& cut : board.FPieces) {
+                const QByteArray where = QByteArray::number(cut.HomeIndex);
+                TBoard alone = BoardOf(picture, cols, rows);
+                alone.FPieceCount = 1;
+                TPieceInfo upright;
+                upright.HomeIndex = cut.HomeIndex;
+                upright.X = (cut.HomeIndex % cols) * alone.FPieceWidth;
+                upright.Y = (cut.HomeIndex / cols) * alone.FPieceHeight;
+                std::copy(std::begin(cut.Edges), std::end(cut.Edges), std::begin(upright.Edges));
+                alone.FPieces = { upright };
+                MakePiece(alone, 0, masks);
+                TPieceInfo& expected = alone.FPieces[0];
+                TurnPieceBy(expected, cut.Turns, alone.FPieceWidth, alone.FPieceHeight, {});
+                QVERIFY2(cut.Image == expected.Image, where.constData());
+                QVERIFY2(cut.Mask == expected.Mask, where.constData());
+                QCOMPARE(QPoint(cut.BodyX, cut.BodyY), QPoint(expected.BodyX, expected.BodyY));
+                QCOMPARE(QPoint(cut.X, cut.Y), QPoint(expected.X, expected.Y));
+                QCOMPARE(cut.State, psInDrawer);
+            }
+            // A piece's bitmaps are its own: writing one leaves the others be.
+            if (board.FPieces.size() > 1) {
+                const QImage second = board.FPieces[1].Image.copy();
+                board.FPieces[0].Image.fill(Qt::white);
+                QCOMPARE(board.FPieces[1].Image, second);
+            }
+        }
+    }
+
     void oneCellIsOneWholePiece()
     {
         const QImage picture = NumberedPicture(61, 47);
@@ -483,6 +543,25 @@ private slots:
         form.TurnPiece(piece);
         QCOMPARE(piece.Turns, (turns + 1) % 4);
         QCOMPARE(form.TurnBitmap(QImage(3, 2, QImage::Format_RGB32)).size(), QSize(2, 3));
+    }
+
+    // The drawings the window keeps of its pieces go with the game, so that
+    // the next cut does not find the last one's still held.
+    void freedGameTakesItsDrawingsAlong()
+    {
+        TTestEnvironment environment;
+        Infobank::MaskModal = 0;
+        TMainForm form;
+        form.Board.FBoxBitmap = NumberedPicture(499, 376);
+        form.Board.SetGrid(4, 3);
+        form.Flow().NewGame(0);
+        form.GeneratePuzzle();
+        for (int k = 0; k < 3; ++k)
+            QVERIFY(!form.FRaisedCache.Of(k, form.Board.FPieces[size_t(k)], 1).Image.isNull());
+        QCOMPARE(form.FRaisedCache.Kept(), size_t(3));
+        form.FreePieces();
+        QCOMPARE(form.FRaisedCache.Kept(), size_t(0));
+        QVERIFY(environment.Errors.isEmpty());
     }
 };
 

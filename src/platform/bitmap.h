@@ -36,6 +36,35 @@ inline quint32 ScaledByCoverage(quint32 rgb, quint32 c)
 // A new 32-bit bitmap of the given size filled with one colour.
 QImage NewBitmap(int width, int height, QRgb fill = clWhitePixel);
 
+// A bitmap of the given size whose pixels are left as the memory had them:
+// for one that the caller covers whole, so that nothing is written twice.
+QImage UnfilledBitmap(int width, int height, QImage::Format format = QImage::Format_RGB32);
+
+// The pieces of one cut take their bitmaps from one large block of memory
+// rather than one allocation each: the kernel can back a large block with
+// huge pages, so that the first writing of a new game's pixels is not spent
+// in page faults, and a block the game before let go is taken again whole
+// when it fits. A bitmap keeps its block alive; the block goes back when the
+// arena and every bitmap cut from it are gone. Bitmaps from the arena are
+// unfilled, as UnfilledBitmap's.
+class TBitmapArena {
+public:
+    // Room for `bytes` (see ArenaBytes); with no block to be had the arena
+    // hands out ordinary bitmaps.
+    explicit TBitmapArena(size_t bytes);
+    ~TBitmapArena();
+    TBitmapArena(const TBitmapArena&) = delete;
+    TBitmapArena& operator=(const TBitmapArena&) = delete;
+
+    // What a width x height bitmap of the format takes of an arena.
+    static size_t ArenaBytes(int width, int height, QImage::Format format = QImage::Format_RGB32);
+    QImage Take(int width, int height, QImage::Format format = QImage::Format_RGB32);
+
+private:
+    struct TBitmapBlock* FBlock = nullptr;
+    size_t FUsed = 0;
+};
+
 // Draws src onto dst with its top-left corner at (x, y), combining by mode.
 // Whatever falls outside dst is clipped away. Both must be 32-bit images;
 // anything else is converted first.

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -80,7 +81,13 @@ public:
     void Clear()
     {
         FArt.clear();
+        FArt.shrink_to_fit();
         FReachOf = {};
+    }
+    // How many pieces' art it holds.
+    size_t Kept() const
+    {
+        return size_t(std::count_if(FArt.begin(), FArt.end(), [](const auto& art) { return art != nullptr; }));
     }
     // The longest side of any of the board's piece images. A piece's image
     // is as the cut made it or turned, so this holds for a cut until its

@@ -3,6 +3,7 @@
 #include "platform/bitmap.h"
 #include "platform/errors.h"
 #include "puzzle/edge_outlines.h"
+#include "puzzle/rotation.h"
 
 #include <QPainter>
 
@@ -164,7 +165,8 @@ QImage TEdgeMasks::GetMask(int id, int turns, int pieceWidth, int pieceHeight)
     const int length = across ? pieceHeight : pieceWidth;
     const int cellDepth = across ? pieceWidth : pieceHeight;
     const int half = cellDepth / 2;
-    QImage result = NewBitmap(pieceWidth, pieceHeight, clBlackPixel);
+    // Every pixel is written below.
+    QImage result = UnfilledBitmap(pieceWidth, pieceHeight);
     if (result.isNull())
         return result;
     const TCoverage& coverage = Coverage(even, length, cellDepth);
@@ -260,60 +262,153 @@ void CutByCoverage(QImage& image, const QImage& mask)
 
 } // namespace
 
-void MakePiece(TBoard& board, int index, TEdgeMasks& masks)
+QImage TEdgeMasks::Scratch(int slot, int width, int height)
 {
-    TPieceInfo piece = board.FPieces.at(size_t(index));
+    std::vector<quint32>& memory = FScratch[slot & 1];
+    const size_t pixels = size_t(std::max(width, 0)) * size_t(std::max(height, 0));
+    if (memory.size() < pixels)
+        memory.resize(pixels);
+    if (pixels == 0)
+        return QImage();
+    return QImage(reinterpret_cast<uchar*>(memory.data()), width, height, qsizetype(width) * 4, QImage::Format_RGB32);
+}
+
+namespace {
+
+// Where a piece lies in its cell and how large its bitmaps are.
+struct TCutShape {
+    int Col = 0, Row = 0, CellW = 0, CellH = 0, BodyX = 0, BodyY = 0, W = 0, H = 0;
+};
+
+TCutShape ShapeOf(const TBoard& board, const TPieceInfo& piece)
+{
+    TCutShape shape;
     const int cols = std::max(board.FCols, 1);
-    const int col = piece.HomeIndex % cols;
-    const int row = piece.HomeIndex / cols;
-    const int cellW = board.FPieceWidth;
-    const int cellH = board.FPieceHeight;
-    const int halfW = cellW / 2;
-    const int halfH = cellH / 2;
+    shape.Col = piece.HomeIndex % cols;
+    shape.Row = piece.HomeIndex / cols;
+    shape.CellW = board.FPieceWidth;
+    shape.CellH = board.FPieceHeight;
+    const int halfW = shape.CellW / 2;
+    const int halfH = shape.CellH / 2;
     const bool top = piece.Edges[0] >= 0;
     const bool right = piece.Edges[1] >= 0;
     const bool bottom = piece.Edges[2] >= 0;
     const bool left = piece.Edges[3] >= 0;
+    shape.BodyX = left ? halfW : 0;
+    shape.BodyY = top ? halfH : 0;
+    shape.W = shape.CellW + (left ? halfW : 0) + (right ? halfW : 0);
+    shape.H = shape.CellH + (top ? halfH : 0) + (bottom ? halfH : 0);
+    return shape;
+}
 
-    piece.BodyX = left ? halfW : 0;
-    piece.BodyY = top ? halfH : 0;
-    const int w = cellW + (left ? halfW : 0) + (right ? halfW : 0);
-    const int h = cellH + (top ? halfH : 0) + (bottom ? halfH : 0);
-    // Every pixel of Image is copied from the picture below.
-    piece.Image = w > 0 && h > 0 ? QImage(w, h, QImage::Format_RGB32) : QImage();
-    piece.Mask = w > 0 && h > 0 ? QImage(w, h, QImage::Format_RGB32) : QImage();
-
+// Cuts the upright piece into image and mask, both shape.W x shape.H and
+// 32 bits, whatever they held before: every pixel of both is written.
+void CutInto(const TBoard& board, const TPieceInfo& piece, const TCutShape& shape, TEdgeMasks& masks, QImage& image,
+    QImage& mask)
+{
+    const int w = shape.W, h = shape.H, cellW = shape.CellW, cellH = shape.CellH;
+    const int halfW = cellW / 2, halfH = cellH / 2;
     // The body with every margin strip beside it; the margin corners stay out.
     for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(piece.Mask.scanLine(y));
-        if (y >= piece.BodyY && y < piece.BodyY + cellH) {
+        auto* line = reinterpret_cast<QRgb*>(mask.scanLine(y));
+        if (y >= shape.BodyY && y < shape.BodyY + cellH) {
             std::fill(line, line + w, clWhitePixel);
         } else {
             std::fill(line, line + w, clBlackPixel);
-            std::fill(line + piece.BodyX, line + piece.BodyX + cellW, clWhitePixel);
+            std::fill(line + shape.BodyX, line + shape.BodyX + cellW, clWhitePixel);
         }
     }
 
-    const int atX[4] = { piece.BodyX, piece.BodyX + halfW, piece.BodyX, piece.BodyX - halfW };
-    const int atY[4] = { piece.BodyY - halfH, piece.BodyY, piece.BodyY + halfH, piece.BodyY };
+    const int atX[4] = { shape.BodyX, shape.BodyX + halfW, shape.BodyX, shape.BodyX - halfW };
+    const int atY[4] = { shape.BodyY - halfH, shape.BodyY, shape.BodyY + halfH, shape.BodyY };
     for (int side = 0; side < 4; ++side) {
         if (piece.Edges[side] < 0)
             continue;
         const QImage m = masks.GetMask(piece.Edges[side], side, cellW, cellH);
-        KeepLeast(piece.Mask, atX[side], atY[side], m);
+        KeepLeast(mask, atX[side], atY[side], m);
     }
 
     // The cell grown by its margins always lies inside the picture.
-    const QRect source(col * cellW - piece.BodyX, row * cellH - piece.BodyY, w, h);
+    const QRect source(shape.Col * cellW - shape.BodyX, shape.Row * cellH - shape.BodyY, w, h);
     const QImage& picture = board.FBoxBitmap;
-    const bool direct = picture.format() == QImage::Format_RGB32;
-    if (direct)
-        DrawBitmapRect(piece.Image, 0, 0, picture, source, TCopyMode::Copy);
+    if (picture.format() == QImage::Format_RGB32 && picture.rect().contains(source)) {
+        // Copied and cut in one pass.
+        for (int y = 0; y < h; ++y) {
+            const auto* s = reinterpret_cast<const quint32*>(picture.constScanLine(source.top() + y)) + source.left();
+            const auto* m = reinterpret_cast<const quint32*>(mask.constScanLine(y));
+            auto* d = reinterpret_cast<quint32*>(image.scanLine(y));
+            for (int x = 0; x < w; ++x)
+                d[x] = clBlackPixel | ScaledByCoverage(s[x], m[x] & 0xFFu);
+        }
+        return;
+    }
+    if (picture.format() == QImage::Format_RGB32)
+        DrawBitmapRect(image, 0, 0, picture, source, TCopyMode::Copy);
     else if (!picture.isNull())
-        DrawBitmap(piece.Image, 0, 0, picture.copy(source).convertToFormat(QImage::Format_RGB32), TCopyMode::Copy);
+        DrawBitmap(image, 0, 0, picture.copy(source).convertToFormat(QImage::Format_RGB32), TCopyMode::Copy);
+    CutByCoverage(image, mask);
+}
 
-    CutByCoverage(piece.Image, piece.Mask);
+} // namespace
+
+void MakePiece(TBoard& board, int index, TEdgeMasks& masks)
+{
+    TPieceInfo piece = board.FPieces.at(size_t(index));
+    const TCutShape shape = ShapeOf(board, piece);
+    piece.BodyX = shape.BodyX;
+    piece.BodyY = shape.BodyY;
+    const bool some = shape.W > 0 && shape.H > 0;
+    piece.Image = some ? UnfilledBitmap(shape.W, shape.H) : QImage();
+    piece.Mask = some ? UnfilledBitmap(shape.W, shape.H) : QImage();
+    if (some)
+        CutInto(board, piece, shape, masks, piece.Image, piece.Mask);
     Dormant(piece.Image);
     Dormant(piece.Mask);
     board.FPieces[size_t(index)] = std::move(piece);
+}
+
+void MakeTurnedPiece(TBoard& board, int index, TEdgeMasks& masks, int turns, TBitmapArena& arena,
+    const TErrorReport& report)
+{
+    turns &= 3;
+    TPieceInfo& piece = board.FPieces.at(size_t(index));
+    const TCutShape shape = ShapeOf(board, piece);
+    const QSize turned = turns % 2 ? QSize(shape.H, shape.W) : QSize(shape.W, shape.H);
+    QImage image, mask;
+    if (shape.W > 0 && shape.H > 0) {
+        image = arena.Take(turned.width(), turned.height());
+        mask = arena.Take(turned.width(), turned.height());
+    }
+    if (image.isNull() || mask.isNull()) {
+        // No memory to spare: the ordinary way, which reports a failed turn.
+        MakePiece(board, index, masks);
+        TurnPieceBy(board.FPieces[size_t(index)], turns, board.FPieceWidth, board.FPieceHeight, report);
+        return;
+    }
+    piece.BodyX = shape.BodyX;
+    piece.BodyY = shape.BodyY;
+    if (turns == 0) {
+        CutInto(board, piece, shape, masks, image, mask);
+    } else {
+        QImage uprightImage = masks.Scratch(0, shape.W, shape.H);
+        QImage uprightMask = masks.Scratch(1, shape.W, shape.H);
+        CutInto(board, piece, shape, masks, uprightImage, uprightMask);
+        TurnBitmapInto(uprightImage, image, turns);
+        TurnBitmapInto(uprightMask, mask, turns);
+    }
+    piece.Image = std::move(image);
+    piece.Mask = std::move(mask);
+    for (int i = 1; i <= turns; ++i)
+        MoveTurnedBody(piece, i % 2 ? shape.H : shape.W, board.FPieceWidth, board.FPieceHeight);
+}
+
+size_t CutArenaBytes(const TBoard& board)
+{
+    size_t bytes = 0;
+    for (const TPieceInfo& piece : board.FPieces) {
+        const TCutShape shape = ShapeOf(board, piece);
+        if (shape.W > 0 && shape.H > 0)
+            bytes += 2 * TBitmapArena::ArenaBytes(shape.W, shape.H);
+    }
+    return bytes;
 }

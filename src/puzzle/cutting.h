@@ -13,6 +13,7 @@
 // drawn at the cell's own size from the curves the mask files were made
 // from (puzzle/edge_outlines.h), not stretched from the files' pixels.
 
+#include "platform/bitmap.h"
 #include "puzzle/board.h"
 #include "puzzle/rotation.h"
 
@@ -63,8 +64,26 @@ private:
     };
     const TReach& Reach(int side, int pieceWidth, int pieceHeight);
     std::map<TKey, TReach> FReach;
+
+public:
+    // A width x height bitmap over memory kept for the whole cut (slot 0 the
+    // image, 1 the mask): a piece that is turned after it is cut is cut here
+    // first, where the memory is already in the cache.
+    QImage Scratch(int slot, int width, int height);
+
+private:
+    std::vector<quint32> FScratch[2];
 };
 
 // Cuts Image and Mask of board.FPieces[index] for the upright piece from its
 // HomeIndex and Edges, and sets BodyX and BodyY; nothing else changes.
 void MakePiece(TBoard& board, int index, TEdgeMasks& masks);
+
+// The same as MakePiece then TurnPieceBy(turns), the bitmaps taken from
+// `arena` and each of their pixels written once.
+void MakeTurnedPiece(TBoard& board, int index, TEdgeMasks& masks, int turns, TBitmapArena& arena,
+    const TErrorReport& report);
+
+// What the pieces of the board's cut (its records' edges set) take of an
+// arena, image and mask.
+size_t CutArenaBytes(const TBoard& board);

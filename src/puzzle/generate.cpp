@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <numeric>
+#include <vector>
 
 uint32_t ClockSeconds() { return uint32_t(std::time(nullptr)); }
 
@@ -14,9 +16,22 @@ void ShufflePieces(TBoard& board, TRandom& random)
     // i-th draw picks among those alone and moves its record to the end. A
     // draw over the whole array instead would pick some records twice and
     // leave about a third of them untouched, in home order at the front.
-    const int count = std::min(board.FPieceCount, int(board.FPieces.size()));
-    for (int i = 0; i < count; ++i)
-        board.PopupBlock(random.Below(count - i));
+    // The same draws as moving each record to the end in turn, but the
+    // records are moved once: moving them at every draw costs the square of
+    // their number, most of a cut of 1,600 pieces.
+    const int count = std::max(std::min(board.FPieceCount, int(board.FPieces.size())), 0);
+    std::vector<int> waiting(static_cast<size_t>(count));
+    std::iota(waiting.begin(), waiting.end(), 0);
+    std::vector<TPieceInfo> shuffled;
+    shuffled.reserve(board.FPieces.size());
+    for (int i = 0; i < count; ++i) {
+        const auto at = waiting.begin() + random.Below(count - i);
+        shuffled.push_back(std::move(board.FPieces[size_t(*at)]));
+        waiting.erase(at);
+    }
+    for (size_t k = size_t(count); k < board.FPieces.size(); ++k)
+        shuffled.push_back(std::move(board.FPieces[k]));
+    board.FPieces = std::move(shuffled);
 }
 
 void GeneratePuzzle(TBoard* board, int maskModal, TRandom& random, const TGenerateHooks& hooks)
@@ -76,19 +91,19 @@ void GeneratePuzzle(TBoard* board, int maskModal, TRandom& random, const TGenera
         }
     }
 
-    TEdgeMasks masks(hooks.ShowError);
-    for (int k = 0; k < count; ++k) {
-        step();
-        MakePiece(b, k, masks);
-    }
-
+    // The records are shuffled and their turns drawn before any pixel is
+    // cut (neither depends on the pixels), so that every piece is cut
+    // straight into its turned bitmaps, all of them out of one block.
     random.Seed(hooks.Clock ? hooks.Clock() : ClockSeconds());
     ShufflePieces(b, random);
 
+    TEdgeMasks masks(hooks.ShowError);
+    TBitmapArena arena(CutArenaBytes(b));
     for (int k = 0; k < count; ++k) {
         step();
-        // r mod 4 quarter turns, the pixels moved in one go.
-        TurnPieceBy(b.FPieces[size_t(k)], random.Below(4), b.FPieceWidth, b.FPieceHeight, hooks.ShowError);
+        // r mod 4 quarter turns.
+        MakeTurnedPiece(b, k, masks, random.Below(4), arena, hooks.ShowError);
+        step();
     }
 
     if (hooks.Invalidate)

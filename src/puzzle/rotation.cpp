@@ -223,6 +223,45 @@ QImage TurnBitmapBy(QImage src, int times, const TErrorReport& report)
     return dst;
 }
 
+void TurnBitmapInto(const QImage& src, QImage& dst, int times)
+{
+    times &= 3;
+    if (times == 0) {
+        const size_t bytes = size_t(src.width()) * size_t(src.depth() / 8);
+        for (int y = 0; y < src.height(); ++y)
+            std::memcpy(dst.scanLine(y), src.constScanLine(y), bytes);
+    } else if (times != 2 && src.depth() == 32) {
+        // Row by row of dst, which is new memory, reading src by columns:
+        // src is a piece just cut and still in the cache.
+        const int w = src.width(), h = src.height();
+        const qsizetype stride = src.bytesPerLine() / 4;
+        const auto* s = reinterpret_cast<const quint32*>(src.constBits());
+        for (int r = 0; r < w; ++r) {
+            auto* d = reinterpret_cast<quint32*>(dst.scanLine(r));
+            if (times == 1) {
+                // A quarter turn clockwise: (x, y) lands at (h - 1 - y, x).
+                const quint32* from = s + qsizetype(h - 1) * stride + r;
+                for (int c = 0; c < h; ++c, from -= stride)
+                    d[c] = *from;
+            } else {
+                // Three quarter turns: (x, y) lands at (y, w - 1 - x).
+                const quint32* from = s + (w - 1 - r);
+                for (int c = 0; c < h; ++c, from += stride)
+                    d[c] = *from;
+            }
+        }
+    } else if (times == 1) {
+        TurnPixels(ReadRowsOf(src), PixelRowsOf(dst));
+    } else {
+        switch (src.depth()) {
+        case 8: TurnWholeBy<1>(src, dst, times); break;
+        case 16: TurnWholeBy<2>(src, dst, times); break;
+        case 24: TurnWholeBy<3>(src, dst, times); break;
+        default: TurnWholeBy<4>(src, dst, times); break;
+        }
+    }
+}
+
 void TurnPiece(TPieceInfo& piece, int pieceWidth, int pieceHeight, const TErrorReport& report)
 {
     TurnPieceBy(piece, 1, pieceWidth, pieceHeight, report);

@@ -59,6 +59,11 @@ void TurnPiece(TPieceInfo& piece, int pieceWidth, int pieceHeight, const TErrorR
 QImage TurnBitmapBy(QImage src, int times, const TErrorReport& report);
 void TurnPieceBy(TPieceInfo& piece, int times, int pieceWidth, int pieceHeight, const TErrorReport& report);
 
+// The pixels of src turned `times` quarter turns clockwise into dst, which
+// the caller made of the turned size and src's format (8, 16, 24 or 32 bits
+// a pixel); every pixel of dst is written.
+void TurnBitmapInto(const QImage& src, QImage& dst, int times);
+
 // What one quarter turn does to Turns, the body offsets and the position,
 // given the width of the image after that turn.
 void MoveTurnedBody(TPieceInfo& piece, int imageWidth, int pieceWidth, int pieceHeight);

@@ -962,6 +962,10 @@ void TMainForm::FreePieces()
     CancelDrag();
     CarryOut(FFlow.GameGone());
     Board.FreePieces();
+    // The old pieces' drawings go with them, before a new cut takes as much
+    // again: at 1,600 pieces on a large screen they weigh as much as the
+    // pieces.
+    FRaisedCache.Clear();
 }
 
 // ---- Sound effects ---------------------------------------------------------

@@ -480,14 +480,17 @@ TLoadedGame ParseSavedGame(const QByteArray& bytes)
     QStringList errors;
     const TErrorReport report = [&errors](const std::exception& e) { errors << QString::fromLocal8Bit(e.what()); };
     board.FPieces.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        board.FPieces[i].HomeIndex = pieces[i].HomeIndex;
+        std::copy(std::begin(pieces[i].Edges), std::end(pieces[i].Edges), std::begin(board.FPieces[i].Edges));
+    }
+    // Cut straight into the turned bitmaps, all of them out of one block.
     TEdgeMasks masks(report);
+    TBitmapArena arena(CutArenaBytes(board));
     for (uint32_t i = 0; i < count; ++i) {
         const TPieceInfo& stored = pieces[i];
         TPieceInfo& piece = board.FPieces[i];
-        piece.HomeIndex = stored.HomeIndex;
-        std::copy(std::begin(stored.Edges), std::end(stored.Edges), std::begin(piece.Edges));
-        MakePiece(board, int(i), masks);
-        TurnPieceBy(piece, stored.Turns, board.FPieceWidth, board.FPieceHeight, report);
+        MakeTurnedPiece(board, int(i), masks, stored.Turns, arena, report);
         if (piece.BodyX != stored.BodyX || piece.BodyY != stored.BodyY || piece.Turns != stored.Turns)
             return Failure(QStringLiteral("piece body does not match its cut"));
         piece.State = stored.State;
