@@ -20,6 +20,7 @@
 #include "platform/tickcount.h"
 #include "play/drag_session.h"
 #include "play/drag_window.h"
+#include "play/key_focus.h"
 #include "play/pause_cover.h"
 #include "play/view_form.h"
 #include "puzzle/grid_rules.h"
@@ -338,6 +339,11 @@ void TMainForm::CreateClientArea()
     DrawerPaintBox->OnMouseUp = [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
         DrawerPaintBoxMouseUp(b, m, x, y);
     };
+    // Tab reaches the play area and the drawer, where the keys play.
+    for (TPaintBox* surface : { PlayPaintBox, DrawerPaintBox }) {
+        surface->setFocusPolicy(Qt::StrongFocus);
+        surface->installEventFilter(this);
+    }
     OnResize(PlayScrollBox, [this] { PlayScrollBoxResize(); });
     OnResize(DrawerScrollBox, [this] { DrawerScrollBoxResize(); });
     connect(ClientSplitter, &QSplitter::splitterMoved, this, [this] { ClientSplitterMoved(); });
@@ -506,6 +512,41 @@ void TMainForm::KeepForQuit()
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (PlayPaintBox && DrawerPaintBox && (watched == PlayPaintBox || watched == DrawerPaintBox)) {
+        auto* surface = static_cast<TPaintBox*>(watched);
+        const TDragSurface which = surface == PlayPaintBox ? TDragSurface::Play : TDragSurface::Drawer;
+        switch (event->type()) {
+        case QEvent::ShortcutOverride: {
+            // Space is the pause's unless the keys have a piece in hand.
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+                Keys().SetSurface(which);
+                if (Keys().TakesKey(key->key(), key->modifiers(), Drag(), DrawerLayout()))
+                    event->accept();
+            }
+            break;
+        }
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (SurfaceKey(surface, key->key(), key->modifiers())) {
+                event->accept();
+                return true;
+            }
+            break;
+        }
+        case QEvent::FocusIn:
+            Keys().SetSurface(which);
+            Keys().Follow(DrawerLayout());
+            Announce(surface, Keys().Describe(DrawerLayout()));
+            surface->update();
+            break;
+        case QEvent::FocusOut:
+            surface->update();
+            break;
+        default: break;
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::Wheel && PlayScrollBox && DrawerScrollBox
         && (watched == PlayScrollBox->viewport() || watched == DrawerScrollBox->viewport())) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
