@@ -120,6 +120,16 @@ bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 void TKeyPlay::SetSurface(TDragSurface surface) { FSurface = surface; }
 
+void TKeyPlay::FocusFirst(const TDrawerLayout& layout)
+{
+    if (FSurface == TDragSurface::Drawer) {
+        if (FSlot < 0)
+            FSlot = DrawerCount(layout) > 0 ? 0 : -1;
+    } else if (!LooseByHome(FBoard, FPiece)) {
+        FPiece = NextLoosePiece(FBoard, -1, TArrow::Right);
+    }
+}
+
 void TKeyPlay::Forget()
 {
     FPiece = -1;

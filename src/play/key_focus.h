@@ -66,6 +66,9 @@ public:
     // The surface that has the keyboard now.
     void SetSurface(TDragSurface surface);
     TDragSurface Surface() const { return FSurface; }
+    // The surface reached by Tab: with nothing focused on it, its first
+    // piece (the drawer's first slot, the loose piece farthest left).
+    void FocusFirst(const TDrawerLayout& layout);
     // Nothing focused (a new game, a new cut).
     void Forget();
 

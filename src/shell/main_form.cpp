@@ -534,12 +534,18 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             }
             break;
         }
-        case QEvent::FocusIn:
+        case QEvent::FocusIn: {
             Keys().SetSurface(which);
             Keys().Follow(DrawerLayout());
+            // Reached by Tab, the surface shows where the arrows start; a
+            // click leaves Space to the pause.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+                Keys().FocusFirst(DrawerLayout());
             Announce(surface, Keys().Describe(DrawerLayout()));
             surface->update();
             break;
+        }
         case QEvent::FocusOut:
             surface->update();
             break;
