@@ -252,7 +252,9 @@ TKeyOutcome TKeyPlay::Key(int key, Qt::KeyboardModifiers modifiers, TDragSession
         if (key == Qt::Key_R) {
             out.Handled = true;
             out.Drag = drag.TurnLifted(shift ? TTurn::Anticlockwise : TTurn::Clockwise);
-            out.Announce = shift ? QStringLiteral("已逆時針旋轉") : QStringLiteral("已順時針旋轉");
+            const int turns = drag.DragIndex() >= 0 ? FBoard.FPieces[size_t(drag.DragIndex())].Turns : 0;
+            out.Announce = (shift ? QStringLiteral("已逆時針旋轉") : QStringLiteral("已順時針旋轉"))
+                + (turns == 0 ? QStringLiteral("，已轉正") : QStringLiteral("，轉了 %1 度").arg(turns * 90));
             return out;
         }
         if (IsEnter(key) || key == Qt::Key_Space || key == Qt::Key_Backspace) {
@@ -320,6 +322,8 @@ TKeyOutcome TKeyPlay::Key(int key, Qt::KeyboardModifiers modifiers, TDragSession
             out.ShowRect = QRect(QPoint(p.X, p.Y), p.Image.size());
         }
         out.Announce = QStringLiteral("已拿起%1").arg(PieceName(home));
+        if (drag.DragIndex() >= 0 && FBoard.FPieces[size_t(drag.DragIndex())].Turns != 0)
+            out.Announce += QStringLiteral("，轉了 %1 度").arg(FBoard.FPieces[size_t(drag.DragIndex())].Turns * 90);
         return out;
     }
     return out;
