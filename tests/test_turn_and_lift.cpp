@@ -912,7 +912,8 @@ private slots:
                 Key(Qt::Key_R, lifted()->Turns == 1 ? Qt::ShiftModifier : Qt::NoModifier);
                 QVERIFY(++turns <= 2);
                 QVERIFY(form.DrawerPaintBox->accessibleDescription().endsWith(
-                    lifted()->Turns == 0 ? QStringLiteral("，已轉正") : QStringLiteral("，轉了 180 度")));
+                    lifted()->Turns == 0 ? QStringLiteral("，已轉正")
+                                         : QStringLiteral("，轉了 %1 度").arg(lifted()->Turns * 90)));
             }
             // Carried a cell at a key towards home, the last pixels with
             // Shift when the body's centre lies near a cell's edge.
