@@ -467,14 +467,22 @@ void TMainForm::PaintKeyFocus(TPaintBox* surface, QPainter& canvas)
     const QRect focus = FKeys->FocusRect(which, DrawerLayout());
     if (focus.isEmpty())
         return;
-    // Two rings, light inside dark, to be seen on any picture.
-    const QRect ring = LogicalRectOf(focus).adjusted(1, 1, -2, -2);
+    // Within what is in view, so that a slot wider than the drawer shows
+    // all four sides; a dark ring with a light one inside, to be seen on
+    // any picture and any background.
+    QRect ring = LogicalRectOf(focus);
+    const QRect seen = surface->visibleRegion().boundingRect();
+    if (!seen.isEmpty())
+        ring = ring.intersected(seen);
+    ring.adjust(2, 2, -3, -3);
+    if (ring.width() < 4 || ring.height() < 4)
+        return;
     canvas.save();
     canvas.setBrush(Qt::NoBrush);
-    canvas.setPen(QPen(palette().color(QPalette::Highlight), 3));
+    canvas.setPen(QPen(palette().color(QPalette::Highlight), 4, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     canvas.drawRect(ring);
     canvas.setPen(QPen(Qt::white, 1, Qt::DashLine));
-    canvas.drawRect(ring);
+    canvas.drawRect(ring.adjusted(3, 3, -3, -3));
     canvas.restore();
 }
 
