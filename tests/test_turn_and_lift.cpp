@@ -986,6 +986,65 @@ private slots:
         QCOMPARE(ByHome(form.Board, home)->State, psOnBoard);
         QVERIFY(Env->Errors.isEmpty());
     }
+
+    // A finger plays as the mouse does (Qt makes the mouse events of a touch
+    // no widget takes): it drags a drawer piece out, a tap turns the loose
+    // piece a quarter clockwise, and a drag takes it home, where it is fixed.
+    void fingerDragsAndATapTurns()
+    {
+        TMainForm form;
+        form.Flow().SetMinimizeConfirmed(false);
+        StartBasicGame(form);
+        static QPointingDevice* const finger = QTest::createTouchDevice();
+        const TBoard& board = form.Board;
+        auto inForm = [&](QWidget* surface, QPoint board) { return surface->mapTo(&form, Logical(form, board)); };
+
+        const int index = (*form.FDrawerLayout.Order)[0];
+        TPieceInfo probe = board.FPieces[size_t(index)];
+        const QPoint slot = DrawerSlotPlacement(form.FDrawerLayout, 0, probe);
+        probe.X = slot.x();
+        probe.Y = slot.y();
+        const int home = probe.HomeIndex;
+        const QPoint from = inForm(form.DrawerPaintBox, BodyCentre(board, probe));
+        const QPoint onPlay = form.PlayPaintBox->mapTo(&form, QPoint(560, 330));
+        QTest::touchEvent(&form, finger).press(0, from);
+        QTest::touchEvent(&form, finger).move(0, (from + onPlay) / 2);
+        QCOMPARE(ByHome(board, home)->State, psDragging);
+        QTest::touchEvent(&form, finger).move(0, onPlay);
+        QTest::touchEvent(&form, finger).release(0, onPlay);
+        QCOMPARE(ByHome(board, home)->State, psOnBoard);
+        QVERIFY(form.Flow().Running());
+
+        // Taps: each a quarter clockwise, the body's top-left corner kept.
+        int taps = 0;
+        for (; taps < 4 && (taps == 0 || ByHome(board, home)->Turns != 0); ++taps) {
+            const TPieceInfo before = *ByHome(board, home);
+            Effects.clear();
+            const QPoint at = inForm(form.PlayPaintBox, BodyCentre(board, before));
+            QTest::touchEvent(&form, finger).press(0, at);
+            QTest::touchEvent(&form, finger).release(0, at);
+            const TPieceInfo* after = ByHome(board, home);
+            QCOMPARE(after->Turns, (before.Turns + 1) % 4);
+            QCOMPARE(BodyCorner(*after), BodyCorner(before));
+            QVERIFY(Effects.contains("rotate"));
+        }
+        QCOMPARE(ByHome(board, home)->Turns, 0);
+        QVERIFY(taps >= 1);
+
+        // Home, a little off, by a drag of the finger.
+        const TPieceInfo* piece = ByHome(board, home);
+        const QPoint start = inForm(form.PlayPaintBox, BodyCentre(board, *piece));
+        const QRect cell = board.HomeCell(home);
+        const QPoint target = inForm(form.PlayPaintBox, cell.center() + QPoint(7, -5));
+        QTest::touchEvent(&form, finger).press(0, start);
+        QTest::touchEvent(&form, finger).move(0, (start + target) / 2);
+        QTest::touchEvent(&form, finger).move(0, target);
+        QTest::touchEvent(&form, finger).release(0, target);
+        QCOMPARE(ByHome(board, home)->State, psFixed);
+        QCOMPARE(form.PercentPie->Progress(), 1);
+        QVERIFY(!ShownDragImage());
+        QVERIFY(Env->Errors.isEmpty());
+    }
 };
 
 QTEST_MAIN(TestTurnAndLift)
