@@ -157,7 +157,8 @@ void TMainForm::NameControls()
     SetReadingCaption(TimerText, QStringLiteral("遊戲時間"));
     SetAccessibleText(PlayPaintBox, QStringLiteral("遊戲區"),
         QStringLiteral("把圖片拖到原位固定；按一下圖片可旋轉"));
-    SetAccessibleText(DrawerPaintBox, QStringLiteral("存放區"), QStringLiteral("尚未放到遊戲區的圖片"));
+    SetAccessibleText(DrawerPaintBox, QStringLiteral("存放區"),
+        QStringLiteral("尚未放到遊戲區的圖片。鍵盤：方向鍵選圖片，Enter 拿起與放下，R 旋轉，Esc 放回"));
     SetAccessibleText(ClientSplitter->handle(1), QStringLiteral("存放區寬度"), QStringLiteral("向左右拖曳可改變存放區的寬度"));
     SetAccessibleText(PlayScrollBox->horizontalScrollBar(), QStringLiteral("遊戲區水平捲軸"));
     SetAccessibleText(PlayScrollBox->verticalScrollBar(), QStringLiteral("遊戲區垂直捲軸"));

@@ -643,6 +643,7 @@ void TMainForm::ApplyClickToLift()
     PlayPaintBox->setMouseTracking(on);
     DrawerPaintBox->setMouseTracking(on);
     SetAccessibleText(PlayPaintBox, QStringLiteral("遊戲區"),
-        on ? QStringLiteral("按一下圖片拿起，再按一下放下；按右鍵或 Shift 加按一下可旋轉")
-           : QStringLiteral("把圖片拖到原位固定；按一下圖片可旋轉"));
+        (on ? QStringLiteral("按一下圖片拿起，再按一下放下；按右鍵或 Shift 加按一下可旋轉")
+            : QStringLiteral("把圖片拖到原位固定；按一下圖片可旋轉"))
+            + QStringLiteral("。鍵盤：方向鍵選圖片，Enter 拿起與放下，R 旋轉，Esc 放回"));
 }
