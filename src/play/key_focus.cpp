@@ -2,6 +2,8 @@
 
 #include "play/interaction.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -245,8 +247,20 @@ TKeyOutcome TKeyPlay::Key(int key, Qt::KeyboardModifiers modifiers, TDragSession
                 out.Announce = QStringLiteral("在第 %1 列第 %2 行")
                                    .arg((c.y() - FBoard.FBoardTop) / FBoard.FPieceHeight + 1)
                                    .arg((c.x() - FBoard.FBoardLeft) / FBoard.FPieceWidth + 1);
-            else
+            else if (FBoard.FPieceWidth > 0 && FBoard.FPieceHeight > 0 && FBoard.FCols > 0) {
+                // Off the board a cell says nothing: the way home does.
+                auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+                const int dx = home % FBoard.FCols - floorDiv(c.x() - FBoard.FBoardLeft, FBoard.FPieceWidth);
+                const int dy = home / FBoard.FCols - floorDiv(c.y() - FBoard.FBoardTop, FBoard.FPieceHeight);
+                QStringList way;
+                if (dx != 0)
+                    way << (dx < 0 ? QStringLiteral("左 %1 格") : QStringLiteral("右 %1 格")).arg(std::abs(dx));
+                if (dy != 0)
+                    way << (dy < 0 ? QStringLiteral("上 %1 格") : QStringLiteral("下 %1 格")).arg(std::abs(dy));
+                out.Announce = QStringLiteral("在拼圖板外，原位在") + way.join(QStringLiteral("、"));
+            } else {
                 out.Announce = QStringLiteral("在拼圖板外");
+            }
             return out;
         }
         if (key == Qt::Key_R) {

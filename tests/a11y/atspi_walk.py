@@ -174,10 +174,16 @@ def play_keys(app, shots):
     # Where the body's centre lies, a cell at a key towards home.
     key("Right")
     text = heard("在")
+    shot("2-lifted")
     for _ in range(40):
         where = re.search(r"在第 (\d+) 列第 (\d+) 行", text)
         if where is None:
-            key("Left", "Up")
+            # Off the board: the way home, in cells.
+            way = dict((w, int(n)) for w, n in re.findall(r"([左右上下]) (\d+) 格", text))
+            step = next((w for w in "左右上下" if w in way), None)
+            if step is None:
+                raise SystemExit("no way home in %r" % text)
+            key({"左": "Left", "右": "Right", "上": "Up", "下": "Down"}[step])
             text = heard("在")
             continue
         at = tuple(int(n) for n in where.groups())
@@ -188,8 +194,6 @@ def play_keys(app, shots):
         else:
             key("Down" if at[0] < home[0] else "Up")
         text = heard("在")
-        if len(said) == 5:
-            shot("2-lifted")
     shot("3-at-home-lifted")
     key("Return")
     text = heard("已固定")
