@@ -1,5 +1,6 @@
 // Play without a pointer: the piece an arrow reaches on the play area and in
-// the drawer, and how far a key moves a lifted piece.
+// the drawer, how far a key moves a lifted piece, and how the keys' play ends
+// through the drag session's own drop.
 
 #include "play/key_focus.h"
 #include "piece_fixture.h"
@@ -30,7 +31,26 @@ TBoard Table(const std::vector<std::pair<int, QPoint>>& loose)
     return b;
 }
 
+// The screen of the key plays: the visible play area from (0, 0), the drawer
+// right of it; with scrolled the play area is scrolled 700 pixels right, so
+// that a play point at x 1120..1220 lies over the drawer on the screen.
+TDragGeometry Screen(const TBoard& board, bool scrolled)
+{
+    TDragGeometry g;
+    g.PlayOrigin = QPoint(scrolled ? -700 : 0, 0);
+    g.PlayClient = QRect(0, 0, 400, 300);
+    g.DrawerOrigin = QPoint(420, 0);
+    g.DrawerClient = QRect(420, 0, 100, 300);
+    g.PlayArea = QSize(scrolled ? 1400 : 400, 300);
+    g.Drawer = DrawerLayoutOf(board);
+    return g;
+}
+
+enum class TStart { Drawer, Loose, LooseScrolled };
+
 } // namespace
+
+Q_DECLARE_METATYPE(TStart)
 
 class TestKeyFocus : public QObject {
     Q_OBJECT
@@ -113,6 +133,106 @@ private slots:
         QCOMPARE(LiftedStep(b, p, TArrow::Down, false), QPoint(0, 30));
         b.FGeometry.ScalePercent = 200;
         QCOMPARE(LiftedStep(b, p, TArrow::Down, true), QPoint(0, 4));
+    }
+
+    // Keys from the focus to the drop, on the model alone: every end of a
+    // lift by key is the drag session's (fixed at home, kept inside, into
+    // the drawer, put back exactly), and each is said.
+    void aKeyPlayEndsByTheRulesOfADrop_data()
+    {
+        QTest::addColumn<TStart>("start");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QPoint>("bodyAt"); // the body's top-left corner after, or (-1, -1) not checked
+        QTest::addColumn<QString>("said");
+        const int L = Qt::Key_Left, R = Qt::Key_Right, U = Qt::Key_Up, D = Qt::Key_Down, E = Qt::Key_Return;
+        // Lifted from the drawer, home 0's body comes out centred at (77,
+        // 52): two cells right and two down of its home (2, 2).
+        QTest::newRow("home: fixed") << TStart::Drawer << QList<int> { L, L, U, U, E } << int(psFixed) << QPoint(2, 2)
+                                     << "第 1 列第 1 行的圖片已固定，還剩 11 片";
+        QTest::newRow("elsewhere: laid loose") << TStart::Drawer << QList<int> { L, E } << int(psOnBoard)
+                                               << QPoint(32, 42) << "第 1 列第 1 行的圖片已放下，還剩 12 片";
+        QTest::newRow("Backspace: into the drawer") << TStart::Drawer << QList<int> { L, Qt::Key_Backspace }
+                                                    << int(psInDrawer) << QPoint(-1, -1)
+                                                    << "第 1 列第 1 行的圖片已放回存放區，還剩 12 片";
+        QTest::newRow("Escape: back in the drawer") << TStart::Drawer << QList<int> { D, Qt::Key_Escape }
+                                                    << int(psInDrawer) << QPoint(-1, -1) << "第 1 列第 1 行的圖片已放回原處";
+        QTest::newRow("loose, Escape: where it lay") << TStart::Loose << QList<int> { U, L, Qt::Key_Escape }
+                                                     << int(psOnBoard) << QPoint(200, 150) << "第 2 列第 2 行的圖片已放回原處";
+        QTest::newRow("loose, far right: kept inside") << TStart::Loose << QList<int> { R, R, R, R, R, R, R, R, E }
+                                                       << int(psOnBoard) << QPoint(370, 150)
+                                                       << "第 2 列第 2 行的圖片已放下，還剩 12 片";
+        QTest::newRow("loose beside the drawer on the screen: stays loose")
+            << TStart::LooseScrolled << QList<int> { D, E } << int(psOnBoard) << QPoint(1150, 170)
+            << "第 2 列第 2 行的圖片已放下，還剩 12 片";
+    }
+    void aKeyPlayEndsByTheRulesOfADrop()
+    {
+        QFETCH(TStart, start);
+        QFETCH(QList<int>, keys);
+        const QList<int> pressed = keys;
+        QFETCH(int, state);
+        QFETCH(QPoint, bodyAt);
+        QFETCH(QString, said);
+        // Home 5 (row 2, column 2) lies loose unless the drawer is played.
+        const QPoint looseAt = start == TStart::LooseScrolled ? QPoint(1150, 150) : QPoint(200, 150);
+        TBoard b = start == TStart::Drawer ? Table({}) : Table({ { 5, looseAt } });
+        const TDragGeometry g = Screen(b, start == TStart::LooseScrolled);
+        TDragSession drag(b);
+        TKeyPlay play(b);
+        play.SetSurface(start == TStart::Drawer ? TDragSurface::Drawer : TDragSurface::Play);
+        play.FocusFirst(g.Drawer);
+        const int home = start == TStart::Drawer ? 0 : 5;
+        const std::vector<TPieceInfo> before = b.FPieces;
+        QVERIFY(play.TakesKey(Qt::Key_Space, {}, drag, g.Drawer));
+
+        TKeyOutcome out = play.Key(Qt::Key_Return, {}, drag, g, QPoint(77, 52));
+        QVERIFY(out.Handled);
+        QCOMPARE(drag.State(), TDragState::Lifted);
+        QCOMPARE(out.Announce, QStringLiteral("已拿起") + play.PieceName(home));
+        for (int key : pressed) {
+            out = play.Key(key, {}, drag, g, QPoint(77, 52));
+            QVERIFY(out.Handled);
+        }
+        QCOMPARE(drag.State(), TDragState::Idle);
+        const TPieceInfo* p = nullptr;
+        for (const TPieceInfo& q : b.FPieces)
+            if (q.HomeIndex == home)
+                p = &q;
+        QCOMPARE(int(p->State), state);
+        if (bodyAt != QPoint(-1, -1))
+            QCOMPARE(QPoint(p->X + p->BodyX, p->Y + p->BodyY), bodyAt);
+        QCOMPARE(out.Announce, said);
+        if (said.endsWith(QStringLiteral("原處"))) {
+            // Put back exactly: the stacking order too.
+            for (size_t i = 0; i < before.size(); ++i) {
+                QCOMPARE(b.FPieces[i].HomeIndex, before[i].HomeIndex);
+                QCOMPARE(QPoint(b.FPieces[i].X, b.FPieces[i].Y), QPoint(before[i].X, before[i].Y));
+            }
+        }
+        // A piece left loose keeps the focus on the play area.
+        if (state == psOnBoard && start != TStart::Drawer)
+            QCOMPARE(play.FocusedPiece(), home);
+    }
+
+    // Space is the pause's while nothing is focused; keys with nothing to
+    // act on are not taken.
+    void spaceGoesOnWithNothingFocused()
+    {
+        TBoard b = Table({});
+        const TDragGeometry g = Screen(b, false);
+        TDragSession drag(b);
+        TKeyPlay keys(b);
+        keys.SetSurface(TDragSurface::Play);
+        QVERIFY(!keys.TakesKey(Qt::Key_Space, {}, drag, g.Drawer));
+        QVERIFY(!keys.Key(Qt::Key_Space, {}, drag, g, QPoint()).Handled);
+        QVERIFY(!keys.Key(Qt::Key_Return, {}, drag, g, QPoint()).Handled);
+        QVERIFY(!keys.Key(Qt::Key_R, {}, drag, g, QPoint()).Handled);
+        keys.SetSurface(TDragSurface::Drawer);
+        QVERIFY(!keys.TakesKey(Qt::Key_Space, {}, drag, g.Drawer));
+        keys.FocusFirst(g.Drawer);
+        QVERIFY(keys.TakesKey(Qt::Key_Space, {}, drag, g.Drawer));
+        QCOMPARE(keys.Describe(g.Drawer), QStringLiteral("存放區第 1 片，共 12 片：第 1 列第 1 行的圖片"));
     }
 };
 

@@ -225,6 +225,51 @@ class TestTurnAndLift : public QObject {
         QApplication::sendEvent(viewport, &wheel);
     }
 
+    // The last piece fixed: the clock's next ticks end the game, and its
+    // time, 9 s a piece, is entered once under the name typed.
+    void EnterTheWin(TMainForm& form)
+    {
+        QVERIFY(form.Flow().Completed());
+        TModalDriver driver([](QWidget* modal) {
+            if (auto* name = qobject_cast<TInputNameDlg*>(modal)) {
+                // Typed keys into a line edit crash Qt's Wayland plugin in a
+                // headless compositor; the name is set as typing would.
+                name->NameEdit->setText(QStringLiteral("Lia"));
+                QTest::mouseClick(name->OkBtn, Qt::LeftButton);
+            } else if (auto* table = qobject_cast<TRecordDlg*>(modal)) {
+                QTest::mouseClick(table->CloseBtn, Qt::LeftButton);
+            }
+        });
+        Effects.clear();
+        for (int i = 0; i < 9 && form.ClockTimer->isActive(); ++i)
+            form.ClockTimerTimer();
+        QVERIFY(!form.ClockTimer->isActive());
+        QCOMPARE(Effects.count("win"), 1);
+        QCOMPARE(driver.Seen, (QStringList { "新的排行", "分數排行榜" }));
+        QCOMPARE(Infobank::BasicRecorder[0], QStringLiteral("Lia"));
+        QCOMPARE(Infobank::BasicRecorderTimer[0], 12 * 9);
+        QCOMPARE(Infobank::BasicRecorder[1], QStringLiteral("???"));
+        QVERIFY2(Env->Errors.isEmpty(), qPrintable(Env->Errors.join("; ")));
+    }
+
+    // The window active, as a player's click or the window manager makes
+    // it. A compositor with no seat (weston's headless backend) gives no
+    // window the keyboard, and no key reaches a widget there.
+    static bool TakeTheKeyboard(TMainForm& form)
+    {
+        form.activateWindow();
+        return QTest::qWaitForWindowActive(&form) && form.isActiveWindow();
+    }
+
+    // A key as the window system delivers it: to the widget with the
+    // keyboard, a shortcut first.
+    static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::keyClick(focus, key, modifiers);
+    }
+
 private slots:
     void init()
     {
@@ -800,28 +845,205 @@ private slots:
             QVERIFY(played <= 12);
         }
         QCOMPARE(played, 12);
-        QVERIFY(form.Flow().Completed());
+        EnterTheWin(form);
+    }
 
-        TModalDriver driver([](QWidget* modal) {
-            if (auto* name = qobject_cast<TInputNameDlg*>(modal)) {
-                // Typed keys into a line edit crash Qt's Wayland plugin in a
-                // headless compositor; the name is set as typing would.
-                name->NameEdit->setText(QStringLiteral("Lia"));
-                QTest::mouseClick(name->OkBtn, Qt::LeftButton);
-            } else if (auto* table = qobject_cast<TRecordDlg*>(modal)) {
-                QTest::mouseClick(table->CloseBtn, Qt::LeftButton);
-            }
-        });
-        Effects.clear();
-        for (int i = 0; i < 9 && form.ClockTimer->isActive(); ++i)
+    // A whole Basic game won through keys alone: Tab to the drawer, each
+    // piece lifted with Enter (one with Space), turned upright with R and
+    // Shift + R, carried home a cell at a key (and a few pixels with
+    // Shift), dropped with Enter. On the way one is put back with Escape and
+    // one into the drawer with Backspace; the drawer announces each drop.
+    void wholeBasicGameByKeys()
+    {
+        TMainForm form;
+        form.Flow().SetMinimizeConfirmed(false);
+        StartBasicGame(form);
+        if (!TakeTheKeyboard(form))
+            QSKIP("the window system gives no window the keyboard");
+        const TBoard& board = form.Board;
+        QCOMPARE(board.FPieceCount, 12);
+        for (int i = 0; i < 4 && QApplication::focusWidget() != form.DrawerPaintBox; ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), form.DrawerPaintBox);
+        QVERIFY(form.DrawerPaintBox->accessibleDescription().startsWith(QStringLiteral("存放區第 1 片，共 12 片：")));
+
+        int played = 0;
+        auto lifted = [&]() -> const TPieceInfo* {
+            for (const TPieceInfo& p : board.FPieces)
+                if (p.State == psDragging)
+                    return &p;
+            return nullptr;
+        };
+        while (form.FDrawerLayout.Order && !form.FDrawerLayout.Order->empty()) {
+            const int home = board.FPieces[size_t((*form.FDrawerLayout.Order)[0])].HomeIndex;
+            Effects.clear();
+            Key(played == 5 ? Qt::Key_Space : Qt::Key_Return);
+            QVERIFY(lifted());
+            QCOMPARE(lifted()->HomeIndex, home);
+            QVERIFY(ShownDragImage());
+            QCOMPARE(Effects, QStringList { "press" });
+            QVERIFY(form.DrawerPaintBox->accessibleDescription().startsWith(
+                QStringLiteral("已拿起") + QStringLiteral("第 %1 列第 %2 行的圖片").arg(home / 4 + 1).arg(home % 4 + 1)));
+            Now += 9000;
             form.ClockTimerTimer();
-        QVERIFY(!form.ClockTimer->isActive());
-        QCOMPARE(Effects.count("win"), 1);
-        QCOMPARE(driver.Seen, (QStringList { "新的排行", "分數排行榜" }));
-        QCOMPARE(Infobank::BasicRecorder[0], QStringLiteral("Lia"));
-        QCOMPARE(Infobank::BasicRecorderTimer[0], 12 * 9);
-        QCOMPARE(Infobank::BasicRecorder[1], QStringLiteral("???"));
-        QVERIFY2(Env->Errors.isEmpty(), qPrintable(Env->Errors.join("; ")));
+
+            if (played == 3 || played == 7) {
+                // Escape puts it back in its slot; Backspace into the drawer.
+                Key(Qt::Key_Down);
+                Key(played == 3 ? Qt::Key_Escape : Qt::Key_Backspace);
+                QVERIFY(!lifted() && !ShownDragImage());
+                QCOMPARE(ByHome(board, home)->State, psInDrawer);
+                if (played == 7)
+                    QVERIFY(form.DrawerPaintBox->accessibleDescription().endsWith(
+                        QStringLiteral("已放回存放區，還剩 %1 片").arg(12 - played)));
+                // Back to the first slot, where the piece is again.
+                for (int i = 0; i < 12; ++i)
+                    Key(Qt::Key_Left);
+                const int first = board.FPieces[size_t((*form.FDrawerLayout.Order)[0])].HomeIndex;
+                Key(Qt::Key_Return);
+                QVERIFY(lifted());
+                QCOMPARE(lifted()->HomeIndex, first);
+            }
+
+            const int now = lifted()->HomeIndex;
+            int turns = 0;
+            while (lifted()->Turns != 0) {
+                Key(Qt::Key_R, lifted()->Turns == 1 ? Qt::ShiftModifier : Qt::NoModifier);
+                QVERIFY(++turns <= 2);
+                QVERIFY(form.DrawerPaintBox->accessibleDescription().endsWith(
+                    lifted()->Turns == 0 ? QStringLiteral("，已轉正")
+                                         : QStringLiteral("，轉了 %1 度").arg(lifted()->Turns * 90)));
+            }
+            // Carried a cell at a key towards home, the last pixels with
+            // Shift when the body's centre lies near a cell's edge.
+            const QRect cell = board.HomeCell(now);
+            for (int step = 0; step < 60; ++step) {
+                const QPoint c = BodyCentre(board, *lifted());
+                if (cell.adjusted(4, 4, -4, -4).contains(c))
+                    break;
+                const QPoint d = cell.center() - c;
+                const bool fine = std::abs(d.x()) < cell.width() / 2 + 4 && std::abs(d.y()) < cell.height() / 2 + 4;
+                if (std::abs(d.x()) > (fine ? 2 : cell.width() / 2))
+                    Key(d.x() > 0 ? Qt::Key_Right : Qt::Key_Left, fine ? Qt::ShiftModifier : Qt::NoModifier);
+                else
+                    Key(d.y() > 0 ? Qt::Key_Down : Qt::Key_Up, fine ? Qt::ShiftModifier : Qt::NoModifier);
+            }
+            Key(Qt::Key_Return);
+            QCOMPARE(ByHome(board, now)->State, psFixed);
+            QVERIFY(!ShownDragImage());
+            QVERIFY(Effects.endsWith("fixed"));
+            QCOMPARE(form.PercentPie->Progress(), ++played);
+            QVERIFY(form.DrawerPaintBox->accessibleDescription().endsWith(
+                QStringLiteral("已固定，還剩 %1 片").arg(12 - played)));
+            QVERIFY(played <= 12);
+        }
+        QCOMPARE(played, 12);
+        EnterTheWin(form);
+    }
+
+    // Space is the pause's while no piece is focused or lifted: a click on
+    // the play area gives it the keyboard and focuses nothing; once Tab
+    // reached a piece, Space lifts it and drops it.
+    void spaceIsThePauseUntilAPieceIsFocused()
+    {
+        TMainForm form;
+        form.Flow().SetMinimizeConfirmed(false);
+        StartBasicGame(form);
+        if (!TakeTheKeyboard(form))
+            QSKIP("the window system gives no window the keyboard");
+        const int home = PutOneOut(form);
+        QTest::mouseClick(form.PlayPaintBox, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(QApplication::focusWidget(), form.PlayPaintBox);
+        QVERIFY(form.ClockTimer->isActive());
+        Key(Qt::Key_Space);
+        QTRY_VERIFY(!form.ClockTimer->isActive());
+        QCOMPARE(ByHome(form.Board, home)->State, psOnBoard);
+        Key(Qt::Key_Space);
+        QTRY_VERIFY(form.ClockTimer->isActive());
+
+        // An arrow reaches the loose piece: Space now lifts and drops it.
+        Key(Qt::Key_Right);
+        QCOMPARE(form.PlayPaintBox->accessibleDescription(),
+            QStringLiteral("遊戲區：") + QStringLiteral("第 %1 列第 %2 行的圖片").arg(home / 4 + 1).arg(home % 4 + 1)
+                + (ByHome(form.Board, home)->Turns ? QStringLiteral("，轉了 %1 度").arg(ByHome(form.Board, home)->Turns * 90)
+                                                    : QString()));
+        const TPieceInfo before = *ByHome(form.Board, home);
+        Key(Qt::Key_Space);
+        QCOMPARE(ByHome(form.Board, home)->State, psDragging);
+        QVERIFY(form.ClockTimer->isActive());
+        Key(Qt::Key_Left);
+        Key(Qt::Key_Space);
+        const TPieceInfo* after = ByHome(form.Board, home);
+        QCOMPARE(after->State, psOnBoard);
+        QCOMPARE(QPoint(after->X, after->Y), QPoint(before.X - BodySize(form.Board, before).width(), before.Y));
+        QVERIFY(form.ClockTimer->isActive());
+        QVERIFY(form.PlayPaintBox->accessibleDescription().endsWith(QStringLiteral("已放下，還剩 12 片")));
+        // Still focused: Space lifts again, Escape puts it back.
+        Key(Qt::Key_Space);
+        QCOMPARE(ByHome(form.Board, home)->State, psDragging);
+        Key(Qt::Key_Escape);
+        QCOMPARE(ByHome(form.Board, home)->State, psOnBoard);
+        QVERIFY(Env->Errors.isEmpty());
+    }
+
+    // A finger plays as the mouse does (Qt makes the mouse events of a touch
+    // no widget takes): it drags a drawer piece out, a tap turns the loose
+    // piece a quarter clockwise, and a drag takes it home, where it is fixed.
+    void fingerDragsAndATapTurns()
+    {
+        TMainForm form;
+        form.Flow().SetMinimizeConfirmed(false);
+        StartBasicGame(form);
+        static QPointingDevice* const finger = QTest::createTouchDevice();
+        const TBoard& board = form.Board;
+        auto inForm = [&](QWidget* surface, QPoint board) { return surface->mapTo(&form, Logical(form, board)); };
+
+        const int index = (*form.FDrawerLayout.Order)[0];
+        TPieceInfo probe = board.FPieces[size_t(index)];
+        const QPoint slot = DrawerSlotPlacement(form.FDrawerLayout, 0, probe);
+        probe.X = slot.x();
+        probe.Y = slot.y();
+        const int home = probe.HomeIndex;
+        const QPoint from = inForm(form.DrawerPaintBox, BodyCentre(board, probe));
+        const QPoint onPlay = form.PlayPaintBox->mapTo(&form, QPoint(560, 330));
+        QTest::touchEvent(&form, finger).press(0, from);
+        QTest::touchEvent(&form, finger).move(0, (from + onPlay) / 2);
+        QCOMPARE(ByHome(board, home)->State, psDragging);
+        QTest::touchEvent(&form, finger).move(0, onPlay);
+        QTest::touchEvent(&form, finger).release(0, onPlay);
+        QCOMPARE(ByHome(board, home)->State, psOnBoard);
+        QVERIFY(form.Flow().Running());
+
+        // Taps: each a quarter clockwise, the body's top-left corner kept.
+        int taps = 0;
+        for (; taps < 4 && (taps == 0 || ByHome(board, home)->Turns != 0); ++taps) {
+            const TPieceInfo before = *ByHome(board, home);
+            Effects.clear();
+            const QPoint at = inForm(form.PlayPaintBox, BodyCentre(board, before));
+            QTest::touchEvent(&form, finger).press(0, at);
+            QTest::touchEvent(&form, finger).release(0, at);
+            const TPieceInfo* after = ByHome(board, home);
+            QCOMPARE(after->Turns, (before.Turns + 1) % 4);
+            QCOMPARE(BodyCorner(*after), BodyCorner(before));
+            QVERIFY(Effects.contains("rotate"));
+        }
+        QCOMPARE(ByHome(board, home)->Turns, 0);
+        QVERIFY(taps >= 1);
+
+        // Home, a little off, by a drag of the finger.
+        const TPieceInfo* piece = ByHome(board, home);
+        const QPoint start = inForm(form.PlayPaintBox, BodyCentre(board, *piece));
+        const QRect cell = board.HomeCell(home);
+        const QPoint target = inForm(form.PlayPaintBox, cell.center() + QPoint(7, -5));
+        QTest::touchEvent(&form, finger).press(0, start);
+        QTest::touchEvent(&form, finger).move(0, (start + target) / 2);
+        QTest::touchEvent(&form, finger).move(0, target);
+        QTest::touchEvent(&form, finger).release(0, target);
+        QCOMPARE(ByHome(board, home)->State, psFixed);
+        QCOMPARE(form.PercentPie->Progress(), 1);
+        QVERIFY(!ShownDragImage());
+        QVERIFY(Env->Errors.isEmpty());
     }
 };
 

@@ -153,6 +153,88 @@ TDragOutcome TDragSession::Press(TDragSurface surface, bool left, int x, int y, 
     return out;
 }
 
+TDragOutcome TDragSession::KeyLift(int index, QPoint playAt, const TDragGeometry& geometry)
+{
+    TDragOutcome out;
+    if (FState != TDragState::Idle)
+        out = Cancel();
+    if (index < 0 || index >= int(FBoard.FPieces.size()))
+        return out;
+    const TPieceState from = FBoard.FPieces[size_t(index)].State;
+    if (from != psOnBoard && from != psInDrawer)
+        return out;
+    out.Effects.push_back(TDragEffect::Press);
+    FFromIndex = index;
+    FFromState = from;
+    FFromPlace = QPoint(FBoard.FPieces[size_t(index)].X, FBoard.FPieces[size_t(index)].Y);
+    FDragIndex = FBoard.PopupBlock(index);
+    FPieceTotal = FBoard.FPieces.size();
+    FTurned = 0;
+    FTurnedInAir = false;
+    FWheelRest = 0;
+    FPressLifts = true;
+    // Whatever it came from, it is carried on the play area.
+    FSurface = TDragSurface::Play;
+    TPieceInfo& piece = FBoard.FPieces[size_t(FDragIndex)];
+    if (from == psInDrawer) {
+        const QPoint placed = KeepBodyInside(FBoard, piece,
+            playAt - QPoint(piece.Image.width() / 2, piece.Image.height() / 2), geometry.PlayArea);
+        piece.X = placed.x();
+        piece.Y = placed.y();
+        out.RelayoutDrawer = true;
+        out.RepaintDrawerNow = true;
+    } else {
+        out.InvalidateRects.push_back(ImageRect(piece));
+        out.RepaintPlayNow = true;
+    }
+    FGrab = QPoint(piece.Image.width() / 2, piece.Image.height() / 2);
+    FPress = QPoint(piece.X, piece.Y) + FGrab;
+    piece.State = psDragging;
+    FState = TDragState::Lifted;
+    out.ShowImage = true;
+    out.NewImage = true;
+    out.ImagePiece = FDragIndex;
+    out.ImageSurface = TDragSurface::Play;
+    out.ImageAt = QPoint(piece.X, piece.Y);
+    return out;
+}
+
+TDragOutcome TDragSession::KeyMove(QPoint step, const TDragGeometry& geometry)
+{
+    TDragOutcome out;
+    TPieceInfo* piece = Dragged();
+    if (!piece || FSurface != TDragSurface::Play)
+        return out;
+    const QPoint at = KeepBodyInside(FBoard, *piece, QPoint(piece->X, piece->Y) + step, geometry.PlayArea);
+    if (at == QPoint(piece->X, piece->Y))
+        return out;
+    piece->X = at.x();
+    piece->Y = at.y();
+    out.ShowImage = true;
+    out.ImagePiece = FDragIndex;
+    out.ImageSurface = FSurface;
+    out.ImageAt = at;
+    return out;
+}
+
+TDragOutcome TDragSession::KeyDrop(bool intoDrawer, const TDragGeometry& geometry)
+{
+    TPieceInfo* piece = Dragged();
+    if (!piece || FSurface != TDragSurface::Play)
+        return {};
+    TDragGeometry g = geometry;
+    QPoint at = QPoint(piece->X, piece->Y) + FGrab;
+    if (intoDrawer) {
+        at = geometry.DrawerClient.center() - geometry.PlayOrigin;
+    } else {
+        // Where the piece lies, even where a scrolled play area puts that
+        // point beside the drawer on the screen.
+        g.DrawerClient = QRect();
+    }
+    const TDragOutcome out = Drop(at, g, false);
+    return out;
+}
+
 TDragOutcome TDragSession::Move(TDragSurface surface, int x, int y, const TDragGeometry& geometry)
 {
     TDragOutcome out;

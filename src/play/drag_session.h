@@ -108,6 +108,19 @@ public:
     // is the surface's to scroll.
     bool Wheel(int angleDelta, TDragOutcome& out);
 
+    // Lifted by a key (the keyboard, a tap): the piece at board index lies
+    // in the air on the play area as one lifted by a click does, held at its
+    // image's centre, so that the turns keep that centre. A drawer piece
+    // comes out with its image's top-left corner at playAt of the play area.
+    // Its drop is KeyDrop or a click; Cancel puts it back.
+    TDragOutcome KeyLift(int index, QPoint playAt, const TDragGeometry& geometry);
+    // Moves a piece lifted by KeyLift by step board pixels, its body kept
+    // inside the play area.
+    TDragOutcome KeyMove(QPoint step, const TDragGeometry& geometry);
+    // The drop of the lifted piece where it lies, by the rules of a release
+    // there, or with intoDrawer as if released over the drawer.
+    TDragOutcome KeyDrop(bool intoDrawer, const TDragGeometry& geometry);
+
     // Click to lift: a left click lifts a piece and the next one drops it;
     // a click no longer turns. Applies from the next press; a lifted piece
     // stays lifted until its drop.

@@ -20,6 +20,7 @@
 #include "platform/tickcount.h"
 #include "play/drag_session.h"
 #include "play/drag_window.h"
+#include "play/key_focus.h"
 #include "play/pause_cover.h"
 #include "play/view_form.h"
 #include "puzzle/grid_rules.h"
@@ -156,7 +157,8 @@ void TMainForm::NameControls()
     SetReadingCaption(TimerText, QStringLiteral("遊戲時間"));
     SetAccessibleText(PlayPaintBox, QStringLiteral("遊戲區"),
         QStringLiteral("把圖片拖到原位固定；按一下圖片可旋轉"));
-    SetAccessibleText(DrawerPaintBox, QStringLiteral("存放區"), QStringLiteral("尚未放到遊戲區的圖片"));
+    SetAccessibleText(DrawerPaintBox, QStringLiteral("存放區"),
+        QStringLiteral("尚未放到遊戲區的圖片。鍵盤：方向鍵選圖片，Enter 拿起與放下，R 旋轉，Esc 放回"));
     SetAccessibleText(ClientSplitter->handle(1), QStringLiteral("存放區寬度"), QStringLiteral("向左右拖曳可改變存放區的寬度"));
     SetAccessibleText(PlayScrollBox->horizontalScrollBar(), QStringLiteral("遊戲區水平捲軸"));
     SetAccessibleText(PlayScrollBox->verticalScrollBar(), QStringLiteral("遊戲區垂直捲軸"));
@@ -361,6 +363,11 @@ void TMainForm::CreateClientArea()
     DrawerPaintBox->OnMouseUp = [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
         DrawerPaintBoxMouseUp(b, m, x, y);
     };
+    // Tab reaches the play area and the drawer, where the keys play.
+    for (TPaintBox* surface : { PlayPaintBox, DrawerPaintBox }) {
+        surface->setFocusPolicy(Qt::StrongFocus);
+        surface->installEventFilter(this);
+    }
     OnResize(PlayScrollBox, [this] { PlayScrollBoxResize(); });
     OnResize(DrawerScrollBox, [this] { DrawerScrollBoxResize(); });
     connect(ClientSplitter, &QSplitter::splitterMoved, this, [this] { ClientSplitterMoved(); });
@@ -535,6 +542,47 @@ void TMainForm::KeepForQuit()
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (PlayPaintBox && DrawerPaintBox && (watched == PlayPaintBox || watched == DrawerPaintBox)) {
+        auto* surface = static_cast<TPaintBox*>(watched);
+        const TDragSurface which = surface == PlayPaintBox ? TDragSurface::Play : TDragSurface::Drawer;
+        switch (event->type()) {
+        case QEvent::ShortcutOverride: {
+            // Space is the pause's unless the keys have a piece in hand.
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+                Keys().SetSurface(which);
+                if (Keys().TakesKey(key->key(), key->modifiers(), Drag(), DrawerLayout()))
+                    event->accept();
+            }
+            break;
+        }
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (SurfaceKey(surface, key->key(), key->modifiers())) {
+                event->accept();
+                return true;
+            }
+            break;
+        }
+        case QEvent::FocusIn: {
+            Keys().SetSurface(which);
+            Keys().Follow(DrawerLayout());
+            // Reached by Tab, the surface shows where the arrows start; a
+            // click leaves Space to the pause.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+                Keys().FocusFirst(DrawerLayout());
+            Announce(surface, Keys().Describe(DrawerLayout()));
+            surface->update();
+            break;
+        }
+        case QEvent::FocusOut:
+            surface->update();
+            break;
+        default: break;
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::Wheel && PlayScrollBox && DrawerScrollBox
         && (watched == PlayScrollBox->viewport() || watched == DrawerScrollBox->viewport())) {
         const auto* wheel = static_cast<QWheelEvent*>(event);

@@ -29,6 +29,8 @@ class TMediaPlayer;
 class TViewForm;
 class TDragWindow;
 class TDragSession;
+class TKeyPlay;
+struct TKeyOutcome;
 class TPauseCover;
 class TGameKeeper;
 struct TDragGeometry;
@@ -274,6 +276,11 @@ public:
     // was picked up, the drag image goes, nothing is played. Anything that
     // takes the mouse or the board away from a drag calls this first.
     void CancelDrag();
+    // A key pressed while the play area or the drawer has the keyboard:
+    // true when the game took it.
+    bool SurfaceKey(TPaintBox* surface, int key, Qt::KeyboardModifiers modifiers);
+    // The keyboard's focus and lift, in its model.
+    TKeyPlay& Keys();
 
     // After the preferences were confirmed: reopens the background music
     // when its file setting changed; issues no play.
@@ -366,6 +373,11 @@ private:
     TDragGeometry DragGeometry() const;
     TDrawerLayout DrawerLayout() const;
     void CarryOut(const TDragOutcome& outcome);
+    void CarryOut(const TKeyOutcome& outcome);
+    // The ring round the focused piece or slot, on a surface with the keyboard.
+    void PaintKeyFocus(TPaintBox* surface, QPainter& canvas);
+    // Tells a screen reader what the keyboard's play did on the surface.
+    void Announce(TPaintBox* surface, const QString& text);
     void PostReset();
     // Whether the game under way may be thrown away for a new one: asks the
     // player first when the flow says so.
@@ -394,6 +406,7 @@ private:
     bool FGuideAwaitsExpose = false; // shown at start once the window is on the screen
     std::unique_ptr<TDragWindow> FDragWindow;
     std::unique_ptr<TDragSession> FDrag;
+    std::unique_ptr<TKeyPlay> FKeys;
     std::unique_ptr<TGameKeeper> FKeeper;
     QList<TMenuItem*> FLevelItems;
     QList<TMenuItem*> FAllItems;

@@ -10,12 +10,14 @@
 #include "play/drawer_fit.h"
 #include "play/guide_place.h"
 #include "play/interaction.h"
+#include "play/key_focus.h"
 #include "play/rendering.h"
 #include "play/view_form.h"
 #include "puzzle/rotation.h"
 #include "shell/main_form.h"
 #include "store/infobank.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPainter>
 #include <QScreen>
@@ -190,6 +192,7 @@ void TMainForm::PlayPaintBoxPaint(QPainter& canvas, const QRect& clip)
     const QImage off = PaintPlayArea(board, scene);
     if (!off.isNull())
         DrawBoardPixels(canvas, Board.FGeometry, board.topLeft(), off);
+    PaintKeyFocus(PlayPaintBox, canvas);
 }
 
 QSize TMainForm::PlayExtent() const { return PlayExtentOf(Board); }
@@ -305,6 +308,7 @@ void TMainForm::DrawerPaintBoxPaint(QPainter& canvas, const QRect& clip)
         &FRaisedCache);
     if (!off.isNull())
         DrawBoardPixels(canvas, Board.FGeometry, board.topLeft(), off);
+    PaintKeyFocus(DrawerPaintBox, canvas);
 }
 
 void TMainForm::DrawerScrollBoxResize() { LayoutDrawer(); }
@@ -467,6 +471,8 @@ void TMainForm::CarryOut(const TDragOutcome& outcome)
         DrawerPaintBox->repaint();
     else if (outcome.UpdateDrawer)
         DrawerPaintBox->update();
+    if (outcome.RelayoutDrawer && FKeys)
+        FKeys->Follow(FDrawerLayout);
     if (outcome.UpdateProgress)
         UpdateProgress();
     if (outcome.ShowImage && outcome.ImagePiece >= 0 && outcome.ImagePiece < int(Board.FPieces.size())) {
@@ -475,6 +481,92 @@ void TMainForm::CarryOut(const TDragOutcome& outcome)
         TPaintBox* surface = outcome.ImageSurface == TDragSurface::Play ? PlayPaintBox : DrawerPaintBox;
         const QPoint screen = surface->mapToGlobal(LogicalRectOf(QRect(outcome.ImageAt, QSize(1, 1))).topLeft());
         DrawDragImage(screen.x(), screen.y(), Board.FPieces[size_t(outcome.ImagePiece)]);
+    }
+}
+
+TKeyPlay& TMainForm::Keys()
+{
+    if (!FKeys)
+        FKeys = std::make_unique<TKeyPlay>(Board);
+    return *FKeys;
+}
+
+void TMainForm::PaintKeyFocus(TPaintBox* surface, QPainter& canvas)
+{
+    if (!FKeys || !surface->hasFocus())
+        return;
+    const TDragSurface which = surface == PlayPaintBox ? TDragSurface::Play : TDragSurface::Drawer;
+    const QRect focus = FKeys->FocusRect(which, DrawerLayout());
+    if (focus.isEmpty())
+        return;
+    // Within what is in view, so that a slot wider than the drawer shows
+    // all four sides; a dark ring with a light one inside, to be seen on
+    // any picture and any background.
+    QRect ring = LogicalRectOf(focus);
+    const QRect seen = surface->visibleRegion().boundingRect();
+    if (!seen.isEmpty())
+        ring = ring.intersected(seen);
+    ring.adjust(2, 2, -3, -3);
+    if (ring.width() < 4 || ring.height() < 4)
+        return;
+    canvas.save();
+    canvas.setBrush(Qt::NoBrush);
+    canvas.setPen(QPen(palette().color(QPalette::Highlight), 4, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    canvas.drawRect(ring);
+    canvas.setPen(QPen(Qt::white, 1, Qt::DashLine));
+    canvas.drawRect(ring.adjusted(3, 3, -3, -3));
+    canvas.restore();
+}
+
+void TMainForm::Announce(TPaintBox* surface, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    surface->setAccessibleDescription(text);
+    QAccessibleEvent changed(surface, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+}
+
+bool TMainForm::SurfaceKey(TPaintBox* surface, int key, Qt::KeyboardModifiers modifiers)
+{
+    TKeyPlay& keys = Keys();
+    keys.SetSurface(surface == PlayPaintBox ? TDragSurface::Play : TDragSurface::Drawer);
+    TDragSession& drag = Drag();
+    // A key that lifts, carries or drops a piece is a move of the game, as
+    // a press on a piece is: it starts the clock or lifts the pause's cover.
+    const bool acts = drag.State() == TDragState::Lifted
+        || ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && !drag.Tracking()
+            && keys.TakesKey(key, modifiers, drag, DrawerLayout()));
+    if (acts && key != Qt::Key_Escape && !FlowPress(true))
+        return true;
+    // The middle of what is in view, where a drawer piece comes out.
+    const QRect seen = PlayPaintBox->visibleRegion().boundingRect();
+    const QPoint liftAt = BoardRectCovering(Board.FGeometry, seen.isEmpty() ? PlayPaintBox->rect() : seen).center();
+    const TKeyOutcome outcome = keys.Key(key, modifiers, drag, DragGeometry(), liftAt);
+    if (!outcome.Handled)
+        return false;
+    CarryOut(outcome);
+    Announce(surface, outcome.Announce);
+    return true;
+}
+
+void TMainForm::CarryOut(const TKeyOutcome& outcome)
+{
+    CarryOut(outcome.Drag);
+    if (!outcome.ShowRect.isEmpty()) {
+        QScrollArea* box = outcome.Surface == TDragSurface::Play ? PlayScrollBox : DrawerScrollBox;
+        const QRect shown = LogicalRectOf(outcome.ShowRect);
+        box->ensureVisible(shown.center().x(), shown.center().y(), shown.width() / 2, shown.height() / 2);
+        // A lifted piece follows the scroll.
+        if (FDrag && FDrag->DragIndex() >= 0 && outcome.Surface == TDragSurface::Play) {
+            const TPieceInfo& piece = Board.FPieces[size_t(FDrag->DragIndex())];
+            const QPoint screen = PlayPaintBox->mapToGlobal(LogicalRectOf(QRect(QPoint(piece.X, piece.Y), QSize(1, 1))).topLeft());
+            DrawDragImage(screen.x(), screen.y(), piece);
+        }
+    }
+    if (outcome.FocusMoved) {
+        PlayPaintBox->update();
+        DrawerPaintBox->update();
     }
 }
 
@@ -583,6 +675,7 @@ void TMainForm::ApplyClickToLift()
     PlayPaintBox->setMouseTracking(on);
     DrawerPaintBox->setMouseTracking(on);
     SetAccessibleText(PlayPaintBox, QStringLiteral("遊戲區"),
-        on ? QStringLiteral("按一下圖片拿起，再按一下放下；按右鍵或 Shift 加按一下可旋轉")
-           : QStringLiteral("把圖片拖到原位固定；按一下圖片可旋轉"));
+        (on ? QStringLiteral("按一下圖片拿起，再按一下放下；按右鍵或 Shift 加按一下可旋轉")
+            : QStringLiteral("把圖片拖到原位固定；按一下圖片可旋轉"))
+            + QStringLiteral("。鍵盤：方向鍵選圖片，Enter 拿起與放下，R 旋轉，Esc 放回"));
 }

@@ -7,6 +7,7 @@
 #include "puzzle/generate.h"
 #include "puzzle/random.h"
 #include "puzzle/rotation.h"
+#include "play/key_focus.h"
 #include "shell/main_form.h"
 #include "store/infobank.h"
 
@@ -27,6 +28,9 @@ void TMainForm::GeneratePuzzle()
     hooks.Clock = ClockSeconds;
     hooks.Invalidate = [this] { PlayPaintBox->update(); };
     ::GeneratePuzzle(&Board, Infobank::MaskModal, GameRandom(), hooks);
+    // The keys start afresh on the new cut, as Tab reaches each surface.
+    if (FKeys)
+        FKeys->Forget();
 }
 
 void TMainForm::MakePiece(int index)

@@ -6,6 +6,10 @@ value and label relations, one a line, indented by depth.
     atspi_walk.py [application name [window name]]   (default Quiltra, all)
     atspi_walk.py --press NAME    works the first control of the game named
                                   NAME exactly (menu items too)
+    atspi_walk.py --play-keys [DIR]  plays the drawer's first piece home with
+                                  keys alone (xdotool), steered by what the
+                                  drawer says, printing each thing said and
+                                  keeping screenshots in DIR when given
 
 Exits 1 when the application is not on the bus, 3 when a control has no
 name or two controls of one window share one.
@@ -105,7 +109,103 @@ def application(name):
     return None
 
 
+def focused(acc):
+    for i in range(acc.get_child_count()):
+        child = acc.get_child_at_index(i)
+        if child is None:
+            continue
+        if child.get_state_set().contains(Atspi.StateType.FOCUSED):
+            return child
+        found = focused(child)
+        if found is not None:
+            return found
+    return None
+
+
+def play_keys(app, shots):
+    import re
+    import subprocess
+    import time
+
+    said = []
+
+    def key(*names):
+        subprocess.run(["xdotool", "key", "--delay", "60"] + list(names), check=True)
+
+    def heard(wanted=None):
+        # What the focused surface says now, once it says something new (or
+        # what it was asked for), a minute at most.
+        end = time.time() + 60
+        while True:
+            acc = focused(app)
+            if acc is not None:
+                acc.clear_cache()
+                text = acc.get_description()
+                # A key not yet handled leaves the last thing said.
+                if text and (not said or text != said[-1]) and (wanted is None or wanted in text):
+                    said.append(text)
+                    print("%s: %s" % (acc.get_name(), text))
+                    return text
+            if time.time() > end:
+                raise SystemExit("nothing was said (last: %r)" % (said[-1] if said else None))
+            time.sleep(0.1)
+
+    def shot(name):
+        if shots:
+            subprocess.run(["import", "-window", "root", "%s/%s.png" % (shots, name)], check=True)
+
+    for _ in range(8):
+        key("Tab")
+        time.sleep(0.3)
+        acc = focused(app)
+        if acc is not None and acc.get_name() == "存放區":
+            break
+    else:
+        raise SystemExit("Tab never reached the drawer")
+    heard("存放區第 1 片")
+    shot("1-drawer-focus")
+    key("Return")
+    lifted = heard("已拿起")
+    home = tuple(int(n) for n in re.search(r"第 (\d+) 列第 (\d+) 行", lifted).groups())
+    text = lifted
+    while "轉了" in text:
+        key("r")
+        text = heard("旋轉")
+    # Where the body's centre lies, a cell at a key towards home.
+    key("Right")
+    text = heard("在")
+    shot("2-lifted")
+    for _ in range(40):
+        where = re.search(r"在第 (\d+) 列第 (\d+) 行", text)
+        if where is None:
+            # Off the board: the way home, in cells.
+            way = dict((w, int(n)) for w, n in re.findall(r"([左右上下]) (\d+) 格", text))
+            step = next((w for w in "左右上下" if w in way), None)
+            if step is None:
+                raise SystemExit("no way home in %r" % text)
+            key({"左": "Left", "右": "Right", "上": "Up", "下": "Down"}[step])
+            text = heard("在")
+            continue
+        at = tuple(int(n) for n in where.groups())
+        if at == home:
+            break
+        if at[1] != home[1]:
+            key("Right" if at[1] < home[1] else "Left")
+        else:
+            key("Down" if at[0] < home[0] else "Up")
+        text = heard("在")
+    shot("3-at-home-lifted")
+    key("Return")
+    text = heard("已固定")
+    time.sleep(0.5)
+    shot("4-fixed")
+    return 0
+
+
 def main():
+    if len(sys.argv) >= 2 and sys.argv[1] == "--play-keys":
+        app = application("Quiltra")
+        return play_keys(app, sys.argv[2] if len(sys.argv) > 2 else None) if app is not None else 1
     if len(sys.argv) == 3 and sys.argv[1] == "--press":
         app = application("Quiltra")
         return press(app, sys.argv[2]) if app is not None else 1

@@ -2,7 +2,8 @@
 # Starts the game on a private X server with its own session and
 # accessibility bus, and prints what a screen reader sees of the main window
 # and of each dialog opened from the keyboard (Preferences, the sample
-# chooser, the custom grid, the high-score table, About).
+# chooser, the custom grid, the high-score table, About), then plays a piece
+# home by keys alone as a screen reader hears it.
 #   tests/a11y/atspi_walk.sh build/bin/quiltra [display number]
 # Needs Xvfb, xdotool, dbus, at-spi2-core, python3-gi and gir1.2-atspi-2.0.
 set -euo pipefail
@@ -109,4 +110,9 @@ end=$((SECONDS + limit))
 while [ "$(gauge)" = "$before" ] && [ "$SECONDS" -lt "$end" ]; do sleep 0.5; done
 echo "== main window, a game started"
 walk Pelmora | grep -E "progress bar|遊戲時間|scroll bar" || true
+# The keyboard plays: the drawer's first piece home by keys alone, each step
+# said by the surface that has the keyboard (screenshots into
+# $QUILTRA_SHOTS when set).
+echo "== keys"
+timeout 300 "$python" "$here/atspi_walk.py" --play-keys ${QUILTRA_SHOTS:-} || { echo "(not played home)"; faults=1; }
 exit $faults
