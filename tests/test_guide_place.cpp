@@ -124,6 +124,47 @@ private slots:
         const QList<QRect> screens { QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 800) };
         QCOMPARE(GuidePlaceOnScreens(place, screens), used);
     }
+
+    // The panel inside the main window, dragged by its strip and sized by
+    // its corner.
+    void panelMovesWithinTheArea_data()
+    {
+        QTest::addColumn<QPoint>("delta");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("free") << QPoint(-40, 30) << QPoint(60, 80);
+        QTest::newRow("past the left and top") << QPoint(-500, -500) << QPoint(0, 0);
+        QTest::newRow("past the right and bottom") << QPoint(5000, 5000) << QPoint(800 - 157, 600 - 142);
+    }
+    void panelMovesWithinTheArea()
+    {
+        QFETCH(QPoint, delta);
+        QFETCH(QPoint, expected);
+        const QRect from(100, 50, 157, 142);
+        const QRect to = GuideMoved(from, delta, QRect(0, 0, 800, 600));
+        QCOMPARE(to, QRect(expected, from.size()));
+        // Larger than the area: its caption stays at the top left.
+        QCOMPARE(GuideMoved(QRect(10, 10, 900, 700), QPoint(3, 3), QRect(0, 0, 800, 600)).topLeft(), QPoint(0, 0));
+    }
+
+    void panelSizesKeepingThePicturesProportions_data()
+    {
+        QTest::addColumn<QPoint>("delta");
+        QTest::addColumn<QSize>("expected");
+        // Frame 17 x 37: the picture 140 x 105 at first.
+        QTest::newRow("wider pull") << QPoint(60, 10) << QSize(217, 187);
+        QTest::newRow("taller pull") << QPoint(0, 45) << QSize(217, 187);
+        QTest::newRow("smaller") << QPoint(-70, -70) << QSize(87, 90);
+        QTest::newRow("never below the smallest") << QPoint(-500, -500) << QSize(80, 84);
+        QTest::newRow("stops at the area's edge") << QPoint(5000, 0) << QSize(301, 250);
+    }
+    void panelSizesKeepingThePicturesProportions()
+    {
+        QFETCH(QPoint, delta);
+        QFETCH(QSize, expected);
+        const QRect from(100, 50, 157, 142);
+        const QRect to = GuideSized(from, delta, QSize(17, 37), QSize(80, 80), QRect(0, 0, 800, 300));
+        QCOMPARE(to, QRect(from.topLeft(), expected));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestGuidePlace)

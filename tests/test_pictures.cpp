@@ -1438,6 +1438,143 @@ private slots:
             QVERIFY(!view.frameGeometry().intersects(BoardOnScreen(next)));
         }
     }
+
+    // The board's visible rectangle in the main window's coordinates.
+    static QRect BoardInWindow(const TMainForm& form)
+    {
+        const TBoard& b = form.Board;
+        const QRect logical = LogicalRectCovering(b.FGeometry, QRect(QPoint(b.FBoardLeft, b.FBoardTop), b.FBoxBitmap.size()));
+        const QWidget* viewport = form.PlayScrollBox->viewport();
+        return QRect(form.PlayPaintBox->mapTo(&form, logical.topLeft()), logical.size())
+            .intersected(QRect(viewport->mapTo(&form, QPoint(0, 0)), viewport->size()));
+    }
+
+    // Where the window system places no window of the game's (Wayland), the
+    // guide is a panel over the play area: beside the board, moved and
+    // sized by the player, kept across a start, never with the keyboard.
+    void embeddedGuideBesideTheBoardKeptAndKeyless()
+    {
+        TViewForm::ForceEmbedded = true;
+        const auto restore = qScopeGuard([] { TViewForm::ForceEmbedded = false; });
+        Infobank::LoadSettings();
+        Infobank::ShowSourcePicture = true;
+        Infobank::GuideLeft = Infobank::GuideTop = Infobank::GuideWidth = Infobank::GuideHeight = 0;
+        Infobank::SaveSettings();
+        QRect left; // where the player left it, in the main window
+        {
+            TStartForm form;
+            TViewForm view(&form);
+            form.AttachViewForm(&view);
+            QVERIFY(view.Embedded());
+            QCOMPARE(view.parentWidget(), form.PlayScrollBox->viewport());
+            form.resize(1000, 700);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QTRY_VERIFY(view.isVisible());
+            QVERIFY(!view.isWindow());
+            QCOMPARE(view.accessibleName(), QStringLiteral("完成圖"));
+            // The classic picture under its own caption strip, which holds
+            // the whole caption and the close box.
+            QCOMPARE(view.ViewImage->size(), QSize(140, 105));
+            QFont caption = view.font();
+            caption.setPixelSize(12);
+            caption.setBold(true);
+            QVERIFY(view.CaptionRect().width() - view.CloseBox()->width()
+                >= QFontMetrics(caption).horizontalAdvance(view.windowTitle()) + 6);
+            QVERIFY(view.CaptionRect().contains(view.CloseBox()->geometry()));
+            // Beside the board, within the play area.
+            const QRect board = BoardInWindow(form);
+            QVERIFY(!board.isEmpty());
+            const QRect placed(view.mapTo(&form, QPoint(0, 0)), view.size());
+            QVERIFY2(!placed.intersects(board), qPrintable(QStringLiteral("guide %1,%2 board %3,%4 %5x%6")
+                                                              .arg(placed.x()).arg(placed.y()).arg(board.x())
+                                                              .arg(board.y()).arg(board.width()).arg(board.height())));
+            QVERIFY(view.parentWidget()->rect().contains(view.geometry()));
+            QCOMPARE(view.Picture().deviceIndependentSize().toSize(), QSize(140, 105));
+
+            // The keyboard stays with the game: a click on the panel takes
+            // none, Tab never stops on it, and Enter lifts a drawer piece.
+            StartGame(form);
+            form.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            form.PlayPaintBox->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), form.PlayPaintBox);
+            QTest::mouseClick(view.ViewImage, Qt::LeftButton, {}, QPoint(30, 30));
+            QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(20, 8));
+            QCOMPARE(QApplication::focusWidget(), form.PlayPaintBox);
+            for (int i = 0; i < 6; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QVERIFY(QApplication::focusWidget() && !view.isAncestorOf(QApplication::focusWidget()));
+                if (QApplication::focusWidget() == form.DrawerPaintBox)
+                    break;
+            }
+            QCOMPARE(QApplication::focusWidget(), form.DrawerPaintBox);
+            QTest::keyClick(form.DrawerPaintBox, Qt::Key_Return);
+            QVERIFY(std::any_of(form.Board.FPieces.begin(), form.Board.FPieces.end(),
+                [](const TPieceInfo& p) { return p.State == psDragging; }));
+            QTest::keyClick(form.DrawerPaintBox, Qt::Key_Escape);
+            QVERIFY(std::none_of(form.Board.FPieces.begin(), form.Board.FPieces.end(),
+                [](const TPieceInfo& p) { return p.State == psDragging; }));
+
+            // Dragged by its strip, kept within the play area.
+            const QPoint before = view.pos();
+            QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(20, 8));
+            QTest::mouseMove(&view, QPoint(20 - 40, 8 + 30));
+            QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(20, 8));
+            QCOMPARE(view.pos(), before + QPoint(-40, 30));
+            QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(20, 8));
+            QTest::mouseMove(&view, QPoint(20 - 5000, 8 - 5000));
+            QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(20, 8));
+            QCOMPARE(view.pos(), QPoint(0, 0));
+            QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(20, 8));
+            QTest::mouseMove(&view, QPoint(20 + 60, 8 + 40));
+            QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(20, 8));
+            // Sized by its corner: the picture keeps its proportions and is
+            // made anew at its new size.
+            const QPoint grip = view.GripRect().center();
+            QTest::mousePress(&view, Qt::LeftButton, {}, grip);
+            QTest::mouseMove(&view, grip + QPoint(60, 10));
+            QTest::mouseRelease(&view, Qt::LeftButton, {}, grip + QPoint(60, 10));
+            QCOMPARE(view.ViewImage->size(), QSize(200, 150));
+            QCOMPARE(view.Picture().deviceIndependentSize().toSize(), QSize(200, 150));
+            // Its close box clears the switch; the command brings it back
+            // where it was.
+            left = QRect(view.mapTo(&form, QPoint(0, 0)), view.size());
+            QTest::mouseClick(view.CloseBox(), Qt::LeftButton);
+            QVERIFY(!view.isVisible());
+            QVERIFY(!form.CmSourcePic->Checked() && !form.SourcePicBtn->Down());
+            form.CmSourcePicClick();
+            QVERIFY(view.isVisible());
+            QCOMPARE(QRect(view.mapTo(&form, QPoint(0, 0)), view.size()), left);
+            // The pause takes it away and gives it back, the switch kept.
+            form.CmPause->trigger();
+            QTRY_VERIFY(!view.isVisible());
+            QVERIFY(form.CmSourcePic->Checked());
+            form.CmPause->trigger();
+            QTRY_VERIFY(view.isVisible());
+            // A new picture reaches it.
+            QImage red(500, 200, QImage::Format_RGB32);
+            red.fill(Qt::red);
+            form.SetBoxBitmap(red);
+            QCOMPARE(QColor(view.Picture().pixel(100, 75)), QColor(Qt::red));
+            form.close();
+        }
+        Infobank::LoadSettings();
+        QVERIFY(Infobank::ShowSourcePicture);
+        QCOMPARE(QRect(Infobank::GuideLeft, Infobank::GuideTop, Infobank::GuideWidth, Infobank::GuideHeight), left);
+        {
+            // The next start: where the player left it in the main window.
+            TStartForm next;
+            TViewForm view(&next);
+            next.AttachViewForm(&view);
+            next.resize(1000, 700);
+            next.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&next));
+            QTRY_VERIFY(view.isVisible());
+            QCOMPARE(QRect(view.mapTo(&next, QPoint(0, 0)), view.size()), left);
+            QCOMPARE(view.ViewImage->size(), QSize(200, 150));
+        }
+    }
 };
 
 QTEST_MAIN(TestPictures)

@@ -148,3 +148,28 @@ bool GuidePlaceOnScreens(const QRect& place, const QList<QRect>& screens)
         return seen.width() >= std::min(band.width(), 40) && seen.height() >= std::min(band.height(), 8);
     });
 }
+
+QRect GuideMoved(const QRect& from, QPoint delta, const QRect& area)
+{
+    QRect to = from.translated(delta);
+    // Too large for the area, its caption (top left) stays in sight.
+    to.moveLeft(std::max(area.left(), std::min(to.left(), area.right() + 1 - to.width())));
+    to.moveTop(std::max(area.top(), std::min(to.top(), area.bottom() + 1 - to.height())));
+    return to;
+}
+
+QRect GuideSized(const QRect& from, QPoint delta, QSize frame, QSize smallest, const QRect& area)
+{
+    const double pw = std::max(1, from.width() - frame.width());
+    const double ph = std::max(1, from.height() - frame.height());
+    // The pointer's larger pull sets the scale, as a corner handle does.
+    double k = std::max((pw + delta.x()) / pw, (ph + delta.y()) / ph);
+    const double least = std::max((smallest.width() - frame.width()) / pw, (smallest.height() - frame.height()) / ph);
+    const double most = std::min((area.right() + 1 - from.left() - frame.width()) / pw,
+        (area.bottom() + 1 - from.top() - frame.height()) / ph);
+    k = std::min(k, most);
+    k = std::max(k, least);
+    const int w = std::max(smallest.width(), frame.width() + int(std::lround(pw * k)));
+    const int h = std::max(smallest.height(), frame.height() + int(std::lround(ph * k)));
+    return QRect(from.topLeft(), QSize(w, h));
+}

@@ -23,3 +23,14 @@ QRect GuidePlace(const QRect& screen, const QRect& playArea, const QRect& board,
 // Whether a stored place can be used: enough of it (its caption's band)
 // lies on one of the screens to be taken hold of and moved.
 bool GuidePlaceOnScreens(const QRect& place, const QList<QRect>& screens);
+
+// The guide panel inside the main window (where the window system places
+// no window of the program's), dragged by its caption strip: from moved by
+// delta, kept within area so far as it fits, its top left first.
+QRect GuideMoved(const QRect& from, QPoint delta, const QRect& area);
+
+// The same panel sized by its lower right corner dragged by delta: its
+// picture (the panel less frame, the non-picture width and height around
+// it) keeps its proportions, the panel never below smallest nor, where it
+// can be helped, past area's right and bottom edges. The top left stays.
+QRect GuideSized(const QRect& from, QPoint delta, QSize frame, QSize smallest, const QRect& area);

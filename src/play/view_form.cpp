@@ -2,12 +2,16 @@
 
 #include "platform/accessibility.h"
 #include "platform/application.h"
+#include "play/guide_place.h"
 #include "play/view_image.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHideEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
@@ -45,6 +49,13 @@ TViewForm::TViewForm(QWidget* owner)
 
 QSize TViewForm::FirstSize() const
 {
+    if (FEmbedded) {
+        // The classic 140 x 105 picture under the caption strip, widened
+        // for the caption with the picture's proportions kept.
+        const int width = std::max(157, minimumWidth());
+        const int picture = (105 * (width - 17) + 139) / 140;
+        return QSize(width, StripHeight() + 17 + picture).expandedTo(minimumSize());
+    }
     // Widened for its caption, it keeps its proportions.
     const QSize classic(157, 122);
     const int width = std::max(classic.width(), minimumWidth());
@@ -53,6 +64,13 @@ QSize TViewForm::FirstSize() const
 
 QSize TViewForm::SmallestSize() const
 {
+    if (FEmbedded) {
+        // Its own strip: the whole caption, then the close box.
+        const int strip = StripHeight();
+        const int caption = QFontMetrics(CaptionFont()).horizontalAdvance(windowTitle());
+        const int width = 6 + caption + 6 + strip + 2;
+        return { std::max(width, 17 + ViewImageWidth / 3), strip + 17 + ViewImageHeight / 3 };
+    }
     // The title bar's own font where the platform names one, else the
     // window's, or the 14 pixels Qt's own title bars use; the largest wins,
     // as any may be the one drawn. Beside the caption the title bar holds
@@ -79,8 +97,133 @@ QSize TViewForm::SmallestSize() const
 // of the window, reduced into it with its proportions kept.
 void TViewForm::LayOut()
 {
+    if (FEmbedded) {
+        const int top = StripHeight();
+        Bevel1->setGeometry(4, top + 4, width() - 8, height() - top - 9);
+        ViewImage->setGeometry(8, top + 8, width() - 17, height() - top - 17);
+        const int box = top - 4;
+        FCloseBox->setGeometry(width() - 2 - box, 2, box, box);
+        return;
+    }
     Bevel1->setGeometry(4, 4, width() - 8, height() - 9);
     ViewImage->setGeometry(8, 8, width() - 17, height() - 17);
+}
+
+// ---- The panel inside the main window ---------------------------------------
+
+QFont TViewForm::CaptionFont() const
+{
+    QFont caption = font();
+    caption.setPixelSize(12);
+    caption.setBold(true);
+    return caption;
+}
+
+int TViewForm::StripHeight() const { return std::max(20, QFontMetrics(CaptionFont()).height() + 6); }
+
+QRect TViewForm::CaptionRect() const { return FEmbedded ? QRect(0, 0, width(), StripHeight()) : QRect(); }
+
+QRect TViewForm::GripRect() const { return FEmbedded ? QRect(width() - 12, height() - 12, 12, 12) : QRect(); }
+
+void TViewForm::Embed(QWidget* area)
+{
+    if (FEmbedded || !area)
+        return;
+    FEmbedded = true;
+    setParent(area, Qt::Widget);
+    hide();
+    // Its name as a window's title would give it.
+    setAccessibleName(windowTitle());
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setAutoFillBackground(true);
+    FCloseBox = new QToolButton(this);
+    FCloseBox->setText(QStringLiteral("×"));
+    FCloseBox->setAutoRaise(true);
+    FCloseBox->setFocusPolicy(Qt::NoFocus);
+    SetAccessibleText(FCloseBox, QStringLiteral("關閉"));
+    connect(FCloseBox, &QToolButton::clicked, this, [this] { close(); });
+    FCloseBox->show();
+    area->installEventFilter(this);
+    setMinimumSize(SmallestSize());
+    resize(FirstSize());
+    LayOut();
+}
+
+void TViewForm::KeepInside()
+{
+    if (!FEmbedded || !parentWidget())
+        return;
+    const QRect kept = GuideMoved(geometry(), QPoint(), parentWidget()->rect());
+    if (kept != geometry())
+        move(kept.topLeft());
+}
+
+bool TViewForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (FEmbedded && watched == parentWidget() && event->type() == QEvent::Resize)
+        KeepInside();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TViewForm::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!FEmbedded)
+        return;
+    QPainter canvas(this);
+    const QRect strip = CaptionRect();
+    canvas.fillRect(strip, palette().color(QPalette::Active, QPalette::Highlight));
+    canvas.setPen(palette().color(QPalette::Active, QPalette::HighlightedText));
+    canvas.setFont(CaptionFont());
+    canvas.drawText(strip.adjusted(6, 0, -strip.height(), 0), Qt::AlignLeft | Qt::AlignVCenter, windowTitle());
+    canvas.setPen(palette().color(QPalette::Dark));
+    canvas.drawRect(rect().adjusted(0, 0, -1, -1));
+    // The sizing corner's ridges.
+    const QRect grip = GripRect();
+    for (int i = 3; i <= 9; i += 3)
+        canvas.drawLine(grip.right() - i, grip.bottom() - 1, grip.right() - 1, grip.bottom() - i);
+}
+
+void TViewForm::mousePressEvent(QMouseEvent* event)
+{
+    // Nothing under the panel hears its clicks.
+    event->accept();
+    if (!FEmbedded || event->button() != Qt::LeftButton)
+        return;
+    const QPoint at = event->position().toPoint();
+    if (GripRect().contains(at))
+        FHold = THold::Size;
+    else if (CaptionRect().contains(at))
+        FHold = THold::Move;
+    else
+        return;
+    FHeldAt = mapToParent(at);
+    FHeldFrom = geometry();
+}
+
+void TViewForm::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!FEmbedded)
+        return;
+    const QPoint at = event->position().toPoint();
+    if (FHold == THold::None) {
+        setCursor(GripRect().contains(at) ? Qt::SizeFDiagCursor : Qt::ArrowCursor);
+        return;
+    }
+    const QPoint delta = mapToParent(at) - FHeldAt;
+    const QRect area = parentWidget()->rect();
+    if (FHold == THold::Move)
+        move(GuideMoved(FHeldFrom, delta, area).topLeft());
+    else
+        setGeometry(GuideSized(FHeldFrom, delta, QSize(17, StripHeight() + 17), minimumSize(), area));
+}
+
+void TViewForm::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    FHold = THold::None;
 }
 
 void TViewForm::resizeEvent(QResizeEvent* event)
@@ -118,6 +261,8 @@ void TViewForm::showEvent(QShowEvent* event)
     if (!qFuzzyCompare(FPicture.devicePixelRatio(), devicePixelRatioF()))
         ShowGuide();
     // Placed the first time; afterwards where the player left it.
+    if (FEmbedded)
+        raise();
     if (!FPlaced) {
         FPlaced = true;
         if (FormPlace)
@@ -153,6 +298,10 @@ void TViewForm::hideEvent(QHideEvent* event)
     // A minimized owner hides its tool windows too, and a pause withdraws
     // it; neither is a choice of the player's, and the switch stays.
     if (event->spontaneous() || FWithdrawn)
+        return;
+    // A panel goes with its main window too (closed, hidden to come back):
+    // only a panel hidden itself was the player's doing.
+    if (FEmbedded && !isHidden())
         return;
     if (FormHide)
         Application->Guard(FormHide);

@@ -1,11 +1,16 @@
 #pragma once
 // The finished-picture window: a small tool window that floats above the
 // main window, below the game's dialogs, and shows the current picture
-// reduced, as a guide.
+// reduced, as a guide. Where the window system lets no program place its
+// own windows (Wayland) it is a panel inside the main window instead, over
+// the play area, with a caption strip of its own.
 
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
+
+class QToolButton;
 
 class TViewForm : public QWidget {
     Q_OBJECT
@@ -44,15 +49,47 @@ public:
     // Whether it has been shown, and so placed, yet.
     bool Placed() const { return FPlaced; }
 
+    // Makes it a panel inside area (the play area's viewport): a compositor
+    // would put a window of its own wherever it likes, over the board, and
+    // hand it the keyboard. The panel is moved by its caption strip, sized
+    // by its lower right corner with the picture's proportions kept, closed
+    // by the strip's close box, and never takes the keyboard. Before it is
+    // first shown.
+    void Embed(QWidget* area);
+    bool Embedded() const { return FEmbedded; }
+    // Tests make the guide a panel as on Wayland, whatever they run on.
+    static inline bool ForceEmbedded = false;
+    // The panel's caption strip, its close box and its sizing corner, in
+    // the panel's coordinates.
+    QRect CaptionRect() const;
+    QToolButton* CloseBox() const { return FCloseBox; }
+    QRect GripRect() const;
+    // Keeps the panel where the area shows it (the main window made
+    // smaller), its caption within reach.
+    void KeepInside();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void ShowGuide();
     void LayOut();
+    int StripHeight() const;
+    QFont CaptionFont() const;
+
+    bool FEmbedded = false;
+    QToolButton* FCloseBox = nullptr;
+    enum class THold { None, Move, Size } FHold = THold::None;
+    QPoint FHeldAt;   // where the pointer took hold, in the area's coordinates
+    QRect FHeldFrom;  // the panel's place then
 
     bool FPlaced = false;
     bool FWithdrawn = false;

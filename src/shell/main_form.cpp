@@ -483,9 +483,10 @@ void TMainForm::FormClose()
     Infobank::MusicOn = CmMusic->Checked();
     Infobank::ShowSourcePicture = CmSourcePic->Checked();
     // The guide as the player left it (its client area, which every window
-    // system places alike); never shown, it keeps what it had.
+    // system places alike; a panel's place in the main window); never
+    // shown, it keeps what it had.
     if (FViewForm && FViewForm->Placed()) {
-        const QRect guide = FViewForm->geometry();
+        const QRect guide = GuideStoredPlace();
         Infobank::GuideLeft = guide.left();
         Infobank::GuideTop = guide.top();
         Infobank::GuideWidth = guide.width();

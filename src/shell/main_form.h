@@ -238,6 +238,9 @@ public:
     // Sizes and places the guide as it is first shown: as the player left
     // it, else beside the board.
     void PlaceViewForm();
+    // The guide's place and size as stored: on the desktop for a window, in
+    // the main window for a panel.
+    QRect GuideStoredPlace() const;
     void ShowGuideAtStart();
     TViewForm* ViewFormOf() const;
 

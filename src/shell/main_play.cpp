@@ -4,6 +4,7 @@
 #include "platform/accessibility.h"
 #include "platform/application.h"
 #include "platform/bitmap.h"
+#include "platform/display.h"
 #include "platform/gauge.h"
 #include "play/drag_session.h"
 #include "play/drag_window.h"
@@ -119,28 +120,42 @@ void TMainForm::PlaceViewForm()
     TViewForm* view = FViewForm;
     if (!view)
         return;
+    const bool embedded = view->Embedded() && view->parentWidget();
     const QSize smallest = view->minimumSize();
     QSize size = view->FirstSize();
     if (Infobank::GuideWidth > 0 && Infobank::GuideHeight > 0)
         size = QSize(Infobank::GuideWidth, Infobank::GuideHeight);
+    // A panel is placed in the main window's coordinates, in which its
+    // stored place is kept too; a window on the desktop's.
+    QWidget* area = embedded ? view->parentWidget() : nullptr;
+    const QRect room = embedded ? QRect(area->mapTo(this, QPoint(0, 0)), area->size()) : QRect();
     QList<QRect> screens;
-    for (QScreen* s : QGuiApplication::screens())
-        screens << s->availableGeometry();
-    // Where the player left it, if that is still on a screen.
+    if (embedded)
+        screens << room;
+    else
+        for (QScreen* s : QGuiApplication::screens())
+            screens << s->availableGeometry();
+    // Where the player left it, if that is still on a screen (in the play
+    // area, for a panel).
     const QRect stored(Infobank::GuideLeft, Infobank::GuideTop, size.width(), size.height());
     if (Infobank::GuideWidth > 0 && GuidePlaceOnScreens(stored, screens)) {
-        view->setGeometry(QRect(stored.topLeft(), size.expandedTo(smallest)));
+        if (embedded) {
+            view->setGeometry(QRect(area->mapFrom(this, stored.topLeft()), size.expandedTo(smallest)));
+            view->KeepInside();
+        } else
+            view->setGeometry(QRect(stored.topLeft(), size.expandedTo(smallest)));
         return;
     }
     // Else beside the board, clear of it and of the loose pieces, on the
     // screen of the main window.
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
+    if (!screen && !embedded)
         return;
-    const QRect visible(PlayScrollBox->viewport()->mapToGlobal(QPoint(0, 0)), PlayScrollBox->viewport()->size());
+    auto mapped = [&](const QWidget* w, QPoint p) { return embedded ? w->mapTo(this, p) : w->mapToGlobal(p); };
+    const QRect visible(mapped(PlayScrollBox->viewport(), QPoint(0, 0)), PlayScrollBox->viewport()->size());
     auto onScreen = [&](const QRect& board) {
         const QRect logical = LogicalRectCovering(Board.FGeometry, board);
-        return QRect(PlayPaintBox->mapToGlobal(logical.topLeft()), logical.size()).intersected(visible);
+        return QRect(mapped(PlayPaintBox, logical.topLeft()), logical.size()).intersected(visible);
     };
     QRect board;
     if (!Board.FBoxBitmap.isNull())
@@ -152,12 +167,27 @@ void TMainForm::PlaceViewForm()
             if (!r.isEmpty())
                 loose << r;
         }
+    if (embedded) {
+        // No window frame round a panel: it is all its own.
+        const QRect place = GuidePlace(room, room, board, loose, size.expandedTo(smallest), smallest);
+        view->setGeometry(QRect(area->mapFrom(this, place.topLeft()), place.size()));
+        return;
+    }
     const QRect framed = GuidePlace(screen->availableGeometry(), visible, board, loose,
         size.expandedTo(smallest).grownBy(GuideFrameGuess), smallest.grownBy(GuideFrameGuess));
     // Placed by its client area: before a window is first on the screen no
     // window system tells its frame, and some take a frame position for the
     // client's.
     view->setGeometry(framed.marginsRemoved(GuideFrameGuess));
+}
+
+QRect TMainForm::GuideStoredPlace() const
+{
+    if (!FViewForm)
+        return QRect();
+    if (FViewForm->Embedded())
+        return QRect(FViewForm->mapTo(this, QPoint(0, 0)), FViewForm->size());
+    return FViewForm->geometry();
 }
 
 TViewForm* TMainForm::ViewFormOf() const { return FViewForm; }
@@ -167,9 +197,16 @@ void TMainForm::AttachViewForm(TViewForm* view)
     FViewForm = view;
     if (!view)
         return;
+    // Where the game cannot place its windows the compositor would open the
+    // guide over the board and hand it the keyboard: a panel in the play
+    // area instead.
+    if (TViewForm::ForceEmbedded || !PlatformPlacesWindows(QGuiApplication::platformName()))
+        view->Embed(PlayScrollBox->viewport());
     // A guide to look at: the keyboard stays with the game.
-    view->setAttribute(Qt::WA_ShowWithoutActivating);
-    view->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    if (!view->Embedded()) {
+        view->setAttribute(Qt::WA_ShowWithoutActivating);
+        view->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    }
     view->setFocusPolicy(Qt::NoFocus);
     view->FormPlace = [this] { PlaceViewForm(); };
     view->FormHide = [this] {

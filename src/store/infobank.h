@@ -57,6 +57,8 @@ extern bool ClickToLift;
 extern bool AskBeforeNewGame;
 // The finished-picture window's client area as the player last placed and
 // sized it, in logical pixels of the desktop (width 0: never shown yet).
+// Where the guide is a panel inside the main window (Wayland), its place
+// in the main window's logical pixels instead.
 extern int GuideLeft;
 extern int GuideTop;
 extern int GuideWidth;
