@@ -1491,6 +1491,19 @@ private slots:
                                                               .arg(board.y()).arg(board.width()).arg(board.height())));
             QVERIFY(view.parentWidget()->rect().contains(view.geometry()));
             QCOMPARE(view.Picture().deviceIndependentSize().toSize(), QSize(140, 105));
+            // The play area made too narrow for it there (the window or the
+            // drawer resized): beside the board again, not pushed over it.
+            const QWidget* area = view.parentWidget();
+            const int narrower = area->mapTo(&form, QPoint(area->width(), 0)).x() - (board.right() + 60);
+            QVERIFY(narrower > 0);
+            form.resize(form.width() - narrower, 900);
+            QTRY_VERIFY(area->width() < area->mapFrom(&form, placed.bottomRight()).x());
+            QTRY_VERIFY(area->rect().contains(view.geometry()));
+            const QRect replaced(view.mapTo(&form, QPoint(0, 0)), view.size());
+            QVERIFY2(!replaced.intersects(BoardInWindow(form)),
+                qPrintable(QStringLiteral("guide %1,%2").arg(replaced.x()).arg(replaced.y())));
+            QCOMPARE(view.size(), placed.size());
+            form.resize(1000, 700);
 
             // The keyboard stays with the game: a click on the panel takes
             // none, Tab never stops on it, and Enter lifts a drawer piece.

@@ -161,8 +161,14 @@ void TViewForm::KeepInside()
 
 bool TViewForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (FEmbedded && watched == parentWidget() && event->type() == QEvent::Resize)
+    if (FEmbedded && watched == parentWidget() && event->type() == QEvent::Resize && FPlaced
+        && !parentWidget()->rect().contains(geometry())) {
+        // Pushed back inside it might cover the board: beside it again,
+        // where there is room.
+        if (FormRefit && isVisible() && FHold == THold::None)
+            Application->Guard(FormRefit);
         KeepInside();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -261,8 +267,15 @@ void TViewForm::showEvent(QShowEvent* event)
     if (!qFuzzyCompare(FPicture.devicePixelRatio(), devicePixelRatioF()))
         ShowGuide();
     // Placed the first time; afterwards where the player left it.
-    if (FEmbedded)
+    if (FEmbedded) {
         raise();
+        // The area changed while the panel was away.
+        if (FPlaced && parentWidget() && !parentWidget()->rect().contains(geometry())) {
+            if (FormRefit)
+                Application->Guard(FormRefit);
+            KeepInside();
+        }
+    }
     if (!FPlaced) {
         FPlaced = true;
         if (FormPlace)

@@ -31,6 +31,9 @@ public:
     // Raised as the window is first shown, to size and place it; without it
     // the window opens centred on the screen.
     std::function<void()> FormPlace;
+    // Raised when the panel's area no longer holds it where it is; without
+    // it the panel is only pushed back inside.
+    std::function<void()> FormRefit;
     // OnHide: raised however the window was hidden, but for a withdrawal.
     std::function<void()> FormHide;
 

@@ -238,6 +238,9 @@ public:
     // Sizes and places the guide as it is first shown: as the player left
     // it, else beside the board.
     void PlaceViewForm();
+    // A panel that its play area no longer holds where it is (the drawer
+    // or the window resized) goes beside the board again at its size.
+    void ReplaceViewForm();
     // The guide's place and size as stored: on the desktop for a window, in
     // the main window for a panel.
     QRect GuideStoredPlace() const;
@@ -396,6 +399,8 @@ private:
     void UpdatePlayRect(const QRect& board);
 
     void UpdateCover();
+    // Places the guide as stored, or beside the board at its size.
+    void PlaceGuide(bool asStored);
     // Checks a level's menu item and button; any other value: Basic.
     void CheckLevel(int level);
     // A left press told to the flow; false: it goes no further.

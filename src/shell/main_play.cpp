@@ -115,7 +115,11 @@ void TMainForm::UpdateViewImage()
 // title bar above, thin borders on the other sides.
 static const QMargins GuideFrameGuess(4, 28, 4, 4);
 
-void TMainForm::PlaceViewForm()
+void TMainForm::ReplaceViewForm() { PlaceGuide(false); }
+
+void TMainForm::PlaceViewForm() { PlaceGuide(true); }
+
+void TMainForm::PlaceGuide(bool asStored)
 {
     TViewForm* view = FViewForm;
     if (!view)
@@ -123,7 +127,9 @@ void TMainForm::PlaceViewForm()
     const bool embedded = view->Embedded() && view->parentWidget();
     const QSize smallest = view->minimumSize();
     QSize size = view->FirstSize();
-    if (Infobank::GuideWidth > 0 && Infobank::GuideHeight > 0)
+    if (!asStored)
+        size = view->size();
+    else if (Infobank::GuideWidth > 0 && Infobank::GuideHeight > 0)
         size = QSize(Infobank::GuideWidth, Infobank::GuideHeight);
     // A panel is placed in the main window's coordinates, in which its
     // stored place is kept too; a window on the desktop's.
@@ -138,7 +144,7 @@ void TMainForm::PlaceViewForm()
     // Where the player left it, if that is still on a screen (in the play
     // area, for a panel).
     const QRect stored(Infobank::GuideLeft, Infobank::GuideTop, size.width(), size.height());
-    if (Infobank::GuideWidth > 0 && GuidePlaceOnScreens(stored, screens)) {
+    if (asStored && Infobank::GuideWidth > 0 && GuidePlaceOnScreens(stored, screens)) {
         if (embedded) {
             view->setGeometry(QRect(area->mapFrom(this, stored.topLeft()), size.expandedTo(smallest)));
             view->KeepInside();
@@ -209,6 +215,7 @@ void TMainForm::AttachViewForm(TViewForm* view)
     }
     view->setFocusPolicy(Qt::NoFocus);
     view->FormPlace = [this] { PlaceViewForm(); };
+    view->FormRefit = [this] { ReplaceViewForm(); };
     view->FormHide = [this] {
         CmSourcePic->SetChecked(false);
         SourcePicBtn->SetDown(false);
