@@ -713,7 +713,13 @@ private slots:
         // Minimized where the window system says so, else covered; either
         // way the guide is off the screen.
         QTRY_VERIFY(form.Flow().Pause() == TPauseKind::Minimized || form.Flow().Pause() == TPauseKind::Covered);
-        QTRY_VERIFY(!view.isVisible() || !view.windowHandle()->isExposed());
+        // The guide is a window of its own, or on Wayland a panel in this
+        // one: on the screen when it and its window are.
+        auto guideSeen = [&view] {
+            const QWindow* window = view.window()->windowHandle();
+            return view.isVisible() && window && window->isExposed();
+        };
+        QTRY_VERIFY(!guideSeen());
         QVERIFY(form.CmSourcePic->Checked());
         Now += 60000;
         QVERIFY(form.BringToFront());
@@ -728,12 +734,12 @@ private slots:
         }
         if (form.Flow().Pause() == TPauseKind::Covered) {
             QVERIFY(form.PauseCover() && form.PauseCover()->isVisible());
-            QVERIFY(!view.isVisible() || !view.windowHandle()->isExposed());
+            QVERIFY(!guideSeen());
             form.CmPause->trigger();
         }
         QTRY_VERIFY(form.ClockTimer->isActive());
         QCOMPARE(form.Flow().PlayedTime(), 5000u);
-        QTRY_VERIFY(view.isVisible() && view.windowHandle()->isExposed());
+        QTRY_VERIFY(guideSeen());
         QVERIFY(form.CmSourcePic->Checked());
     }
 
