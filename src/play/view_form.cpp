@@ -11,10 +11,10 @@
 #include <QHideEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QToolButton>
 #include <algorithm>
 
 TViewForm* ViewForm = nullptr;
@@ -193,9 +193,11 @@ void TViewForm::paintEvent(QPaintEvent* event)
 
 void TViewForm::mousePressEvent(QMouseEvent* event)
 {
+    if (!FEmbedded)
+        return QWidget::mousePressEvent(event);
     // Nothing under the panel hears its clicks.
     event->accept();
-    if (!FEmbedded || event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton)
         return;
     const QPoint at = event->position().toPoint();
     if (GripRect().contains(at))
@@ -210,9 +212,9 @@ void TViewForm::mousePressEvent(QMouseEvent* event)
 
 void TViewForm::mouseMoveEvent(QMouseEvent* event)
 {
-    event->accept();
     if (!FEmbedded)
-        return;
+        return QWidget::mouseMoveEvent(event);
+    event->accept();
     const QPoint at = event->position().toPoint();
     if (FHold == THold::None) {
         setCursor(GripRect().contains(at) ? Qt::SizeFDiagCursor : Qt::ArrowCursor);
@@ -228,6 +230,8 @@ void TViewForm::mouseMoveEvent(QMouseEvent* event)
 
 void TViewForm::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (!FEmbedded)
+        return QWidget::mouseReleaseEvent(event);
     event->accept();
     FHold = THold::None;
 }
