@@ -40,10 +40,6 @@ for _ in $(seq 600); do walk Quiltra >/dev/null 2>&1; [ $? -ne 1 ] && break; sle
 sleep 2
 walk --press 再玩一次
 sleep 3
-# Weston keeps its keyboard with the finished-picture window, which takes
-# none: it goes first.
-walk --press 顯示原圖
-sleep 1
 win=$(xdotool search --maxdepth 1 --name "" 2>/dev/null | tail -1)
 xdotool windowfocus "$win"
 # Weston follows a pointer that comes in from outside its window; clicks on
