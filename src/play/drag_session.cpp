@@ -201,20 +201,10 @@ TDragOutcome TDragSession::KeyLift(int index, QPoint playAt, const TDragGeometry
 
 TDragOutcome TDragSession::KeyMove(QPoint step, const TDragGeometry& geometry)
 {
-    TDragOutcome out;
     TPieceInfo* piece = Dragged();
     if (!piece || FSurface != TDragSurface::Play)
-        return out;
-    const QPoint at = KeepBodyInside(FBoard, *piece, QPoint(piece->X, piece->Y) + step, geometry.PlayArea);
-    if (at == QPoint(piece->X, piece->Y))
-        return out;
-    piece->X = at.x();
-    piece->Y = at.y();
-    out.ShowImage = true;
-    out.ImagePiece = FDragIndex;
-    out.ImageSurface = FSurface;
-    out.ImageAt = at;
-    return out;
+        return {};
+    return CarryTo(*piece, KeepBodyInside(FBoard, *piece, QPoint(piece->X, piece->Y) + step, geometry.PlayArea));
 }
 
 TDragOutcome TDragSession::KeyDrop(bool intoDrawer, const TDragGeometry& geometry)
@@ -231,21 +221,24 @@ TDragOutcome TDragSession::KeyDrop(bool intoDrawer, const TDragGeometry& geometr
         // point beside the drawer on the screen.
         g.DrawerClient = QRect();
     }
-    const TDragOutcome out = Drop(at, g, false);
-    return out;
+    return Drop(at, g, false);
 }
 
 TDragOutcome TDragSession::Move(TDragSurface surface, int x, int y, const TDragGeometry& geometry)
 {
-    TDragOutcome out;
     TPieceInfo* piece = Dragged();
     if (!piece)
+        return {};
+    return CarryTo(*piece, OnPressed(surface, x, y, geometry) - FGrab);
+}
+
+TDragOutcome TDragSession::CarryTo(TPieceInfo& piece, QPoint at)
+{
+    TDragOutcome out;
+    if (at == QPoint(piece.X, piece.Y))
         return out;
-    const QPoint at = OnPressed(surface, x, y, geometry) - FGrab;
-    if (at == QPoint(piece->X, piece->Y))
-        return out;
-    piece->X = at.x();
-    piece->Y = at.y();
+    piece.X = at.x();
+    piece.Y = at.y();
     out.ShowImage = true;
     out.ImagePiece = FDragIndex;
     out.ImageSurface = FSurface;

@@ -141,6 +141,9 @@ private:
     QPoint OnPressed(TDragSurface from, int x, int y, const TDragGeometry& geometry) const;
     // The drag's piece, or null when the board no longer holds it.
     TPieceInfo* Dragged();
+    // The dragged piece laid at `at`, and its image shown there; nothing
+    // when it lies there already.
+    TDragOutcome CarryTo(TPieceInfo& piece, QPoint at);
     // The drop at (x, y) of the pressed surface: the rules of a release. A
     // click turns the piece only when mayTurn.
     TDragOutcome Drop(QPoint at, const TDragGeometry& geometry, bool mayTurn);
